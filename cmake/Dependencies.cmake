@@ -1,0 +1,46 @@
+# Debian 12 packages; the Makefile's install step provides them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(glm REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(SDL2 REQUIRED)
+
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
+pkg_check_modules(MUPARSER REQUIRED IMPORTED_TARGET muparser)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(GIFLIB REQUIRED IMPORTED_TARGET libgif)
+pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
+
+# Debian's Bullet ships only a .pc file; give it a stable target name.
+add_library(tovrik::bullet INTERFACE IMPORTED)
+target_link_libraries(tovrik::bullet INTERFACE PkgConfig::BULLET)
+target_compile_options(tovrik::bullet INTERFACE -Wno-unused-variable -Wno-deprecated-copy)
+
+# Recast/Detour: headers under /usr/include/recastnavigation, no CMake package.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIB Recast REQUIRED)
+find_library(DETOUR_LIB Detour REQUIRED)
+add_library(tovrik::recast INTERFACE IMPORTED)
+target_include_directories(tovrik::recast INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(tovrik::recast INTERFACE ${RECAST_LIB} ${DETOUR_LIB})
+
+# Dear ImGui: Debian ships the core as a static library; the SDL2/OpenGL3 backends come as sources.
+find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+find_library(IMGUI_LIB imgui REQUIRED)
+add_library(tovrik::imgui INTERFACE IMPORTED)
+target_include_directories(tovrik::imgui INTERFACE ${IMGUI_INCLUDE_DIR})
+target_link_libraries(tovrik::imgui INTERFACE ${IMGUI_LIB})
+
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+add_library(tovrik::stb INTERFACE IMPORTED)
+target_include_directories(tovrik::stb INTERFACE ${STB_INCLUDE_DIR})
+
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
