@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+
+namespace engine {
+
+class Engine;
+
+// Resource database rooted at <assets>/Resources: Load<T>("Prefabs/Windows/WinWindow") finds the file with
+// a known extension (.json, .png, .txt, .csv, .gltf, .glb, .ttf), loads it once and returns the shared
+// object; later loads of the same path return the same object. A missing resource returns null quietly;
+// a malformed one returns null and logs an error naming the file (and the JSON path of the fault).
+class Resources {
+ public:
+  // A loader turns a file into an asset; it sets `error` and returns null on failure.
+  using Loader = std::function<std::shared_ptr<Asset>(const std::string& file, const std::string& path,
+                                                      std::string& error)>;
+
+  explicit Resources(Engine& engine);
+
+  template <class T>
+  std::shared_ptr<T> Load(const std::string& path) {
+    return std::dynamic_pointer_cast<T>(LoadAsset(path));
+  }
+  std::shared_ptr<Asset> LoadAsset(const std::string& path);
+  // True when a file exists for the path (any known extension).
+  bool Exists(const std::string& path) const;
+  // Full file name for a resource path, or "" when absent.
+  std::string FileFor(const std::string& path) const;
+  // Every resource path under a folder ("Prefabs/Windows"), sorted.
+  std::vector<std::string> List(const std::string& folder) const;
+  // Drops cached assets (objects in use stay alive).
+  void UnloadUnused();
+  // Error of the last failed load, "" when it succeeded.
+  std::string lastError() const;
+
+  const std::string& root() const { return _root; }
+
+  // Registers a loader for a file extension (".png"); JSON files dispatch on their "type" member.
+  static void RegisterLoader(const std::string& extension, Loader loader);
+
+ private:
+  Engine& _engine;
+  std::string _root;
+  mutable std::mutex _mutex;
+  std::map<std::string, std::shared_ptr<Asset>> _cache;
+  std::string _lastError;
+};
+
+// Engine-wide shortcut: Engine::Current().resources().Load<T>(path).
+template <class T>
+std::shared_ptr<T> LoadResource(const std::string& path);
+
+}  // namespace engine

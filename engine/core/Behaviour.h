@@ -1,0 +1,83 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+struct Collision;
+class Collider;
+struct Collision2D;
+class Collider2D;
+struct PointerEvent;
+
+// A component that can be enabled and receives the lifecycle and frame calls.
+//
+// Order (written down once; tests/engine/core check it with a recording component):
+//   Awake -> OnEnable (each time it becomes enabled on an active node) -> Start (once, before its first
+//   fixed step or update, never inside the call that created it) -> FixedUpdate / Update / LateUpdate ...
+//   -> OnDisable (when either enabled or active-in-hierarchy stops being true) -> OnDestroy (once, after
+//   OnDisable).
+// Deactivating the node stops the behaviour's routines; disabling the behaviour stops none. Delayed
+// invocations keep running while disabled and stop when the behaviour is destroyed.
+class Behaviour : public Component {
+ public:
+  bool enabled() const { return _enabled; }
+  void SetEnabled(bool value);
+  // Enabled and on a node that is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Starts a routine on this behaviour; its first segment runs inside this call. Refused (logged, empty
+  // handle) when the node is inactive in the hierarchy.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(const RoutineHandle& handle);
+  void StopAllRoutines();
+
+  // Runs fn once after `seconds` of game time, under a name that CancelInvoke can use.
+  void Invoke(const std::string& name, double seconds, std::function<void()> fn);
+  // Runs fn after `delay` and then every `rate` seconds of game time until cancelled.
+  void InvokeRepeating(const std::string& name, double delay, double rate, std::function<void()> fn);
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& name) const;
+
+ public:
+  // Lifecycle and message hooks (public so that engine systems can dispatch them).
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+
+  // Physics contacts (dispatched after the step, to every behaviour on the node of each collider and, for
+  // collisions, on the node of the collider's rigidbody).
+  virtual void OnCollisionEnter(const Collision& collision) {}
+  virtual void OnCollisionExit(const Collision& collision) {}
+  virtual void OnTriggerEnter(Collider* other) {}
+  virtual void OnTriggerExit(Collider* other) {}
+  virtual void OnCollisionEnter2D(const Collision2D& collision) {}
+  virtual void OnTriggerEnter2D(Collider2D* other) {}
+  virtual void OnTriggerExit2D(Collider2D* other) {}
+  // Taps routed to this node's collider (3D) when no UI element took them.
+  virtual void OnMouseDown() {}
+  virtual void OnMouseUpAsButton() {}
+  // Immediate-mode drawing pass (Dear ImGui context is current).
+  virtual void OnGUI() {}
+  // Application notifications.
+  virtual void OnApplicationPause(bool paused) {}
+  virtual void OnApplicationFocus(bool focused) {}
+  virtual void OnApplicationQuit() {}
+
+ private:
+  friend class Engine;
+  friend class Node;
+  bool _enabled = true;
+  bool _enableDelivered = false;  // OnEnable was called and OnDisable not yet
+  bool _started = false;
+  bool _inStartQueue = false;
+};
+
+}  // namespace engine

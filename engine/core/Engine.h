@@ -1,0 +1,230 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Node;
+class Component;
+class Behaviour;
+class Object;
+class Scene;
+class SceneManager;
+class Resources;
+
+// Places in the frame where engine systems (physics, input, tweens, animation, rendering ...) hook in.
+enum class FramePhase {
+  FixedStep,   // after FixedUpdate of all behaviours, once per fixed step (physics step, contact dispatch)
+  Input,       // pointer and key events, tap routing
+  AfterUpdate, // after Update, routines and invocations: tweens
+  Animation,   // animation
+  Render,      // after LateUpdate
+  EndOfFrame,  // after end-of-frame routines, before deferred destroys and scene loads
+};
+
+// A long-lived per-engine service (physics world, renderer, UI router ...). Made on first use by
+// Engine::Service<T>(), destroyed after every node when the engine goes away, in reverse creation order.
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+};
+
+struct EngineOptions {
+  std::unique_ptr<Clock> clock;  // null: a VirtualClock (tests, headless)
+  std::string assetsDir;         // empty: the compiled-in assets folder (TOVRIK_ASSETS_DIR)
+  std::string dataDir;           // store, logs and outputs; empty: a fresh temporary folder
+  bool headless = true;          // no window; the null renderer
+};
+
+// The engine: owns the scenes, the objects, the services and the frame loop. One engine is current at a
+// time (Engine::Current()); tests make a fresh one each.
+//
+// One frame (Tick):
+//  1. advance time (scaled delta capped by maximumDeltaTime; unscaled; frame count);
+//  2. pending Starts; fixed steps while the accumulator holds fixedDeltaTime: FixedUpdate of all, then the
+//     FixedStep phase (physics step and contact callbacks); time scale 0 runs none;
+//  3. Input phase;
+//  4. pending Starts; Update of all; routines due this frame; delayed invocations due;
+//  5. AfterUpdate phase (tweens), Animation phase;
+//  6. LateUpdate of all;
+//  7. Render phase;
+//  8. end-of-frame routines; EndOfFrame phase; deferred destroys; pending scene load.
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* TryCurrent();
+
+  // Runs one frame at the clock's current time.
+  void Tick();
+  // Virtual clock only: advance by 1/fps and tick, n times.
+  void RunFrames(int frames, double fps = 60.0);
+  // Virtual clock only: run frames at fps until `seconds` of real time have passed.
+  void RunFor(double seconds, double fps = 60.0);
+  // Virtual clock only: run frames until pred() holds or maxSeconds passed; returns whether it held.
+  bool RunUntil(const std::function<bool()>& pred, double maxSeconds, double fps = 60.0);
+
+  Clock& clock() { return *_clock; }
+  VirtualClock* virtualClock() { return _virtualClock; }
+  TimeState& time() { return _time; }
+  const EngineOptions& options() const { return _options; }
+  const std::string& assetsDir() const { return _options.assetsDir; }
+  const std::string& dataDir() const { return _options.dataDir; }
+  bool headless() const { return _options.headless; }
+  bool quitRequested() const { return _quitRequested; }
+  void RequestQuit() { _quitRequested = true; }
+
+  SceneManager& scenes() { return *_scenes; }
+  Resources& resources() { return *_resources; }
+  // The scene new root nodes go to.
+  Scene& activeScene();
+  Scene& persistentScene() { return *_persistent; }
+
+  // Per-engine service of type T (T must be constructible from Engine&), made on first use.
+  template <class T>
+  T& Service() {
+    auto key = std::type_index(typeid(T));
+    auto it = _serviceIndex.find(key);
+    if (it != _serviceIndex.end()) return *static_cast<T*>(it->second);
+    auto service = std::make_unique<T>(*this);
+    T* raw = service.get();
+    _serviceIndex[key] = raw;
+    _services.push_back(std::move(service));
+    return *raw;
+  }
+  template <class T>
+  T* TryService() {
+    auto it = _serviceIndex.find(std::type_index(typeid(T)));
+    return it == _serviceIndex.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Hooks a callback into a phase; lower priority runs first. Returns an id for RemovePhaseCallback.
+  int AddPhaseCallback(FramePhase phase, int priority, std::function<void()> callback);
+  void RemovePhaseCallback(int id);
+
+  // Application notifications, delivered to every behaviour (OnApplicationPause/Focus/Quit).
+  void SendApplicationPause(bool paused);
+  void SendApplicationFocus(bool focused);
+  void SendApplicationQuit();
+  Event<bool> onApplicationPause;
+  Event<bool> onApplicationFocus;
+  Event<> onApplicationQuit;
+
+  // --- object lifetime (used through the free functions below)
+  void Destroy(Object* object, double delaySeconds = 0.0);
+  void DestroyImmediate(Object* object);
+
+  // Builds a whole subtree without running creation steps, then runs them in tree pre-order (components
+  // in order, classes by execution order) for the parts that are active. Nested builds are allowed.
+  void BeginBuild();
+  void EndBuild(Node* builtRoot);
+  bool building() const { return _buildDepth > 0; }
+
+  // Internal: called by Node/Behaviour.
+  void OnComponentAttached(Component* component);
+  void OnNodeActivated(Node* node);
+  void OnNodeDeactivated(Node* node);
+  void OnBehaviourEnabledChanged(Behaviour* behaviour);
+  RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
+  void StopRoutine(const RoutineHandle& handle);
+  void StopAllRoutines(Behaviour* owner);
+  void AddInvoke(Behaviour* owner, const std::string& name, double delay, double rate, std::function<void()> fn);
+  void CancelInvoke(Behaviour* owner, const std::string* name);
+  bool IsInvoking(const Behaviour* owner, const std::string& name) const;
+  uint64_t frameCount() const { return _time.frameCount; }
+  bool inEndOfFramePass() const { return _inEndOfFramePass; }
+
+ private:
+  struct Invocation {
+    Behaviour* owner;
+    std::shared_ptr<LifeToken> life;
+    std::string name;
+    double due;
+    double rate;  // 0: once
+    uint64_t frameAdded;
+    std::function<void()> fn;
+    bool cancelled = false;
+  };
+  struct PhaseCallback {
+    int id;
+    int priority;
+    std::function<void()> fn;
+  };
+
+  void RunStarts();
+  void MergeAdded();
+  template <class F>
+  void ForEachBehaviour(F&& f);
+  void RunRoutines(bool endOfFrame);
+  void ResumeRoutine(const std::shared_ptr<RoutineState>& state);
+  void RunInvocations();
+  void RunPhase(FramePhase phase);
+  void FlushDestroys();
+  void DestroyNow(Object* object);
+  void DestroyNodeTree(Node* node);
+  void DestroyComponentNow(Component* component, bool detach);
+  void Awaken(Component* component);
+  void DeliverEnable(Behaviour* b);
+  void DeliverDisable(Behaviour* b);
+  void ActivateSubtree(Node* node);
+  void DestroyAllObjects();
+
+  EngineOptions _options;
+  std::unique_ptr<Clock> _clock;
+  VirtualClock* _virtualClock = nullptr;
+  TimeState _time;
+  double _lastClock = 0.0;
+  double _fixedAccumulator = 0.0;
+  bool _firstTick = true;
+  bool _quitRequested = false;
+  bool _inEndOfFramePass = false;
+  int _buildDepth = 0;
+  std::vector<Component*> _pendingAwake;
+
+  std::unique_ptr<Scene> _persistent;
+  std::unique_ptr<SceneManager> _scenes;
+  std::unique_ptr<Resources> _resources;
+
+  std::vector<Behaviour*> _behaviours;  // sorted by execution order, then creation
+  std::vector<Behaviour*> _added;
+  bool _behavioursDirty = false;
+  std::vector<Behaviour*> _startQueue;
+
+  std::vector<std::shared_ptr<RoutineState>> _routines;
+  uint64_t _nextRoutineId = 1;
+  std::vector<Invocation> _invocations;
+
+  std::map<FramePhase, std::vector<PhaseCallback>> _phases;
+  int _nextPhaseId = 1;
+
+  struct PendingDestroy {
+    Object* object;
+    std::shared_ptr<LifeToken> life;
+    double due;
+  };
+  std::vector<PendingDestroy> _destroyQueue;
+  std::vector<std::unique_ptr<Object>> _graveyard;  // destroyed objects, freed at the end of the frame
+
+  std::vector<std::unique_ptr<EngineService>> _services;
+  std::map<std::type_index, void*> _serviceIndex;
+};
+
+// Destroys a node (with its subtree) or a component at the end of the frame (or after delaySeconds).
+void Destroy(Object* object, double delaySeconds = 0.0);
+// Destroys at once: OnDisable/OnDestroy run inside this call and every Ref reads null afterwards.
+void DestroyImmediate(Object* object);
+
+}  // namespace engine
