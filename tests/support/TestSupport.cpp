@@ -1,0 +1,1 @@
+// Shared test fixture support; see TestSupport.h.
