@@ -1,0 +1,87 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Input::Input(Engine& engine) : _engine(engine) {
+  _phaseId = engine.AddPhaseCallback(FramePhase::Input, -1000, [this] { BeginFrame(); });
+}
+
+Input::~Input() { _engine.RemovePhaseCallback(_phaseId); }
+
+Input& Input::Current() { return Engine::Current().Service<Input>(); }
+
+void Input::QueuePointer(const PointerEvent& event) { _queue.push_back(event); }
+
+void Input::QueueTap(glm::vec2 screenPosition) {
+  _queue.push_back({0, PointerPhase::Down, screenPosition});
+  _queue.push_back({0, PointerPhase::Up, screenPosition});
+}
+
+void Input::QueueKey(KeyCode key, bool down) { _keyQueue.emplace_back(key, down); }
+
+void Input::SetAxis(const std::string& name, float value) { _axes[name] = value; }
+
+void Input::SetScreenSize(int width, int height) {
+  _screenWidth = std::max(1, width);
+  _screenHeight = std::max(1, height);
+}
+
+bool Input::GetKeyDown(KeyCode key) const { return _down.count(key) > 0; }
+bool Input::GetKey(KeyCode key) const { return _held.count(key) > 0; }
+bool Input::GetKeyUp(KeyCode key) const { return _up.count(key) > 0; }
+
+float Input::GetAxis(const std::string& name) const {
+  auto it = _axes.find(name);
+  return it == _axes.end() ? 0.0f : it->second;
+}
+
+bool Input::GetMouseButtonDown(int button) const { return button == 0 && _mouseDown; }
+bool Input::GetMouseButton(int button) const { return button == 0 && _mouseHeld; }
+bool Input::GetMouseButtonUp(int button) const { return button == 0 && _mouseUp; }
+
+int Input::AddPointerHandler(int priority, PointerHandler handler) {
+  int id = _nextHandler++;
+  _handlers.push_back({id, priority, std::move(handler)});
+  std::stable_sort(_handlers.begin(), _handlers.end(), [](auto& a, auto& b) { return a.priority < b.priority; });
+  return id;
+}
+
+void Input::RemovePointerHandler(int id) {
+  std::erase_if(_handlers, [id](const Handler& h) { return h.id == id; });
+}
+
+void Input::BeginFrame() {
+  _down.clear();
+  _up.clear();
+  _mouseDown = _mouseUp = false;
+  while (!_keyQueue.empty()) {
+    auto [key, down] = _keyQueue.front();
+    _keyQueue.pop_front();
+    if (down) {
+      if (!_held.count(key)) _down.insert(key);
+      _held.insert(key);
+    } else {
+      _held.erase(key);
+      _up.insert(key);
+    }
+  }
+  _frameEvents.assign(_queue.begin(), _queue.end());
+  _queue.clear();
+  for (const auto& event : _frameEvents) {
+    _mousePosition = event.position;
+    if (event.phase == PointerPhase::Down) {
+      _mouseDown = true;
+      _mouseHeld = true;
+    } else if (event.phase == PointerPhase::Up) {
+      _mouseUp = true;
+      _mouseHeld = false;
+    }
+    auto handlers = _handlers;
+    for (auto& h : handlers)
+      if (h.fn(event)) break;
+  }
+}
+
+}  // namespace engine
