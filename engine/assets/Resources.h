@@ -48,7 +48,7 @@ class Resources {
  private:
   Engine& _engine;
   std::string _root;
-  mutable std::mutex _mutex;
+  mutable std::recursive_mutex _mutex;
   std::map<std::string, std::shared_ptr<Asset>> _cache;
   std::string _lastError;
 };
@@ -56,5 +56,10 @@ class Resources {
 // Engine-wide shortcut: Engine::Current().resources().Load<T>(path).
 template <class T>
 std::shared_ptr<T> LoadResource(const std::string& path);
+Resources& CurrentResources();
+template <class T>
+std::shared_ptr<T> LoadResource(const std::string& path) {
+  return CurrentResources().Load<T>(path);
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Event.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 
@@ -81,6 +82,7 @@ class Engine {
   VirtualClock* virtualClock() { return _virtualClock; }
   TimeState& time() { return _time; }
   const EngineOptions& options() const { return _options; }
+  const ProjectSettings& settings() const { return _settings; }
   const std::string& assetsDir() const { return _options.assetsDir; }
   const std::string& dataDir() const { return _options.dataDir; }
   bool headless() const { return _options.headless; }
@@ -183,12 +185,14 @@ class Engine {
   void DestroyAllObjects();
 
   EngineOptions _options;
+  ProjectSettings _settings;
+  bool _ownsDataDir = false;
+  bool _shuttingDown = false;
   std::unique_ptr<Clock> _clock;
   VirtualClock* _virtualClock = nullptr;
   TimeState _time;
   double _lastClock = 0.0;
   double _fixedAccumulator = 0.0;
-  bool _firstTick = true;
   bool _quitRequested = false;
   bool _inEndOfFramePass = false;
   int _buildDepth = 0;

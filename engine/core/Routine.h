@@ -112,13 +112,13 @@ struct RoutineAwaiter {
 };
 
 // Resume on the next frame's routine pass (after Update).
-inline RoutineAwaiter NextFrame() { return {RoutineWait::NextFrame}; }
+inline RoutineAwaiter NextFrame() { return {RoutineWait::NextFrame, 0.0, {}}; }
 // Resume at the end of the current frame (after rendering).
-inline RoutineAwaiter EndOfFrame() { return {RoutineWait::EndOfFrame}; }
+inline RoutineAwaiter EndOfFrame() { return {RoutineWait::EndOfFrame, 0.0, {}}; }
 // Resume once this many seconds of game time (scaled) have passed; never while the time scale is 0.
-inline RoutineAwaiter WaitForSeconds(double seconds) { return {RoutineWait::GameSeconds, seconds}; }
+inline RoutineAwaiter WaitForSeconds(double seconds) { return {RoutineWait::GameSeconds, seconds, {}}; }
 // Resume once this many seconds of real time have passed, whatever the time scale.
-inline RoutineAwaiter WaitForSecondsRealtime(double seconds) { return {RoutineWait::RealSeconds, seconds}; }
+inline RoutineAwaiter WaitForSecondsRealtime(double seconds) { return {RoutineWait::RealSeconds, seconds, {}}; }
 // Resume on the first routine pass (from the next frame on) where the predicate holds.
 inline RoutineAwaiter WaitUntil(std::function<bool()> predicate) {
   return {RoutineWait::Predicate, 0.0, std::move(predicate)};

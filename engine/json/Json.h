@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Event.h"
+#include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -267,11 +268,19 @@ void JsonReader::Read(const Json& j, T& value, const std::string& path) {
     }
   } else if constexpr (detail::IsEvent<D>::value) {
     // Code-added handlers are never stored; authored calls are read when present.
-    if (!j.is_object()) return;
-    auto pc = j.find("m_PersistentCalls");
-    if (pc == j.end() || !pc->is_object()) return;
-    auto calls = pc->find("m_Calls");
-    if (calls == pc->end()) return;
+    // Templates may also give the call list directly as an array.
+    const Json* calls = nullptr;
+    if (j.is_array()) {
+      calls = &j;
+    } else if (j.is_object()) {
+      auto pc = j.find("m_PersistentCalls");
+      if (pc == j.end() || !pc->is_object()) return;
+      auto found = pc->find("m_Calls");
+      if (found == pc->end()) return;
+      calls = &*found;
+    } else {
+      return;
+    }
     std::string error;
     if (!detail::ReadCalls(*calls, value.persistentCalls, error)) {
       Error(path + "/m_PersistentCalls/m_Calls", error);
@@ -303,9 +312,12 @@ void JsonReader::Read(const Json& j, T& value, const std::string& path) {
     if (!_context) return;
     using E = std::remove_pointer_t<decltype(value.Get())>;
     D* target = &value;
-    std::string where = path;
-    _context->ReadReference(j, [target, where](Object* object) {
-      auto* typed = dynamic_cast<E*>(object);
+    _context->ReadReference(j, [target](Object* object) {
+      E* typed = dynamic_cast<E*>(object);
+      if constexpr (std::is_base_of_v<Component, E>) {
+        if (!typed)
+          if (auto* node = dynamic_cast<Node*>(object)) typed = node->GetComponent<E>();
+      }
       *target = typed;
     });
   } else if constexpr (detail::IsSharedPtr<D>::value) {

@@ -25,6 +25,8 @@ class AsyncOperation {
  public:
   float progress() const { return _progress.load(); }
   bool isDone() const { return _done.load(); }
+  // True when the scene could not be read (logged).
+  bool failed() const { return _failed; }
   bool allowSceneActivation = true;
   // Raised once when the operation completes (after the scene-loaded notification).
   Event<> completed;
@@ -38,6 +40,7 @@ class AsyncOperation {
   std::string _path;
   std::future<std::optional<nlohmann::ordered_json>> _loading;
   bool _failed = false;
+  std::optional<nlohmann::ordered_json> _loadedContent;
 };
 
 // Scenes by name and build index (the build list of assets/ProjectSettings.json; files under
@@ -74,9 +77,11 @@ class SceneManager {
  private:
   friend class Engine;
   bool Activate(const std::string& name, int buildIndex, const nlohmann::ordered_json* content);
+  using Json = nlohmann::ordered_json;
   Engine& _engine;
   std::vector<std::string> _buildList;
   std::unique_ptr<Scene> _active;
+  std::vector<std::unique_ptr<Scene>> _retired;  // unloaded scenes, kept briefly for late readers
   std::optional<std::pair<std::string, int>> _pending;
   std::vector<std::shared_ptr<AsyncOperation>> _async;
   std::string _lastError;

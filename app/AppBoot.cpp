@@ -1,0 +1,46 @@
+#include "app/AppBoot.h"
+
+#include <cctype>
+#include <iostream>
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+
+namespace app {
+
+std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, std::unique_ptr<engine::Clock> clock) {
+  auto boot = std::make_unique<Boot>();
+  boot->paths = engine::platform::Paths::ForUser(options.dataDir);
+  if (!boot->paths.Create()) {
+    std::cerr << "tovrik: cannot create the data folders under " << boot->paths.data << "\n";
+    return nullptr;
+  }
+  const std::string& level = options.logLevel;
+  engine::Log::SetLevel(level == "debug" ? engine::LogLevel::Debug
+                        : level == "warning" ? engine::LogLevel::Warning
+                        : level == "error" ? engine::LogLevel::Error
+                                           : engine::LogLevel::Info);
+  engine::Log::OpenFile(boot->paths.state + "/tovrik.log");
+  engine::EngineOptions engineOptions;
+  engineOptions.clock = std::move(clock);
+  engineOptions.dataDir = boot->paths.data;
+  engineOptions.headless = headless;
+  boot->engine = std::make_unique<engine::Engine>(std::move(engineOptions));
+  return boot;
+}
+
+bool LoadStartScene(engine::Engine& engine, const std::string& scene) {
+  bool numeric = !scene.empty() && std::all_of(scene.begin(), scene.end(), [](unsigned char c) { return std::isdigit(c); });
+  std::string name = numeric ? engine.scenes().NameOfBuildIndex(std::stoi(scene)) : scene;
+  if (name.empty()) {
+    std::cerr << "tovrik: no scene with build index " << scene << "\n";
+    return false;
+  }
+  if (!engine.scenes().LoadSceneNow(name)) {
+    std::cerr << "tovrik: " << engine.scenes().lastError() << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/CommandTable.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Paths.h"
+
+namespace app {
+
+// Sets up logging and the per-user folders for a subcommand and makes the engine. Returns null (with the
+// reason on stderr) when the folders cannot be made.
+struct Boot {
+  engine::platform::Paths paths;
+  std::unique_ptr<engine::Engine> engine;
+};
+std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, std::unique_ptr<engine::Clock> clock = nullptr);
+
+// Scene argument: a build index ("1") or a name ("SampleScene").
+bool LoadStartScene(engine::Engine& engine, const std::string& scene);
+
+}  // namespace app

@@ -1,0 +1,180 @@
+#include "engine/assets/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/Prefab.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::map<std::string, Resources::Loader>& Loaders() {
+  static std::map<std::string, Resources::Loader> loaders;
+  return loaders;
+}
+
+const std::vector<std::string>& Extensions() {
+  static const std::vector<std::string> extensions = {".json", ".png", ".txt", ".csv", ".gltf", ".glb",
+                                                      ".ttf", ".glsl", ".bytes"};
+  return extensions;
+}
+
+bool ReadFile(const std::string& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  out = buffer.str();
+  return true;
+}
+
+// Data assets reference other assets by path; templates are not instantiated here.
+class AssetContext final : public SerializationContext {
+ public:
+  explicit AssetContext(Resources& resources) : _resources(resources) {}
+  Json WriteReference(const Object*) override { return nullptr; }
+  void ReadReference(const Json&, std::function<void(Object*)>) override {}
+  std::shared_ptr<Asset> LoadAsset(const std::string& path) override { return _resources.LoadAsset(path); }
+  void BindCalls(std::vector<PersistentCall>&) override {}
+
+ private:
+  Resources& _resources;
+};
+}  // namespace
+
+Resources& CurrentResources() { return Engine::Current().resources(); }
+
+void Resources::RegisterLoader(const std::string& extension, Loader loader) { Loaders()[extension] = std::move(loader); }
+
+Resources::Resources(Engine& engine) : _engine(engine), _root(engine.assetsDir() + "/Resources") {}
+
+std::string Resources::FileFor(const std::string& path) const {
+  if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') return "";
+  for (const auto& ext : Extensions()) {
+    std::string file = _root + "/" + path + ext;
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) return file;
+  }
+  return "";
+}
+
+bool Resources::Exists(const std::string& path) const { return !FileFor(path).empty(); }
+
+std::string Resources::lastError() const {
+  std::lock_guard lock(_mutex);
+  return _lastError;
+}
+
+std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path) {
+  std::lock_guard lock(_mutex);
+  if (auto it = _cache.find(path); it != _cache.end()) return it->second;
+  _lastError.clear();
+  std::string file = FileFor(path);
+  if (file.empty()) {
+    _lastError = "no resource at \"" + path + "\"";
+    return nullptr;
+  }
+  std::string ext = fs::path(file).extension().string();
+  std::string error;
+  std::shared_ptr<Asset> asset;
+  if (auto loader = Loaders().find(ext); loader != Loaders().end()) {
+    asset = loader->second(file, path, error);
+  } else if (ext == ".json") {
+    std::string text;
+    if (!ReadFile(file, text)) {
+      error = "cannot be read";
+    } else {
+      Json j = Json::parse(text, nullptr, false);
+      if (j.is_discarded() || !j.is_object()) {
+        error = "not a valid JSON object";
+      } else {
+        std::string type = j.value("type", std::string(j.contains("root") ? "Prefab" : ""));
+        if (type == "Prefab") {
+          if (!j.contains("root") || !j["root"].is_object()) {
+            error = "/root: a template needs a \"root\" node object";
+          } else {
+            auto prefab = std::make_shared<Prefab>();
+            prefab->root = std::move(j["root"]);
+            asset = prefab;
+          }
+        } else if (type.empty()) {
+          // A plain JSON document read as text.
+          auto textAsset = std::make_shared<TextAsset>();
+          textAsset->text = std::move(text);
+          asset = textAsset;
+        } else if (const TypeInfo* info = TypeRegistry::Instance().Find(type); info && !info->isComponent && info->create) {
+          std::unique_ptr<Object> made = info->create();
+          auto* raw = dynamic_cast<Asset*>(made.get());
+          if (!raw) {
+            error = "/type: \"" + type + "\" is not an asset type";
+          } else {
+            made.release();
+            asset.reset(raw);
+            // Cache before reading so that assets referring back to this one find it.
+            asset->path = path;
+            _cache[path] = asset;
+            std::vector<std::string> errors;
+            AssetContext context(*this);
+            JsonReader reader(j, errors, &context);
+            if (info->read) info->read(asset.get(), reader);
+            if (!errors.empty()) {
+              _cache.erase(path);
+              asset.reset();
+              for (auto& e : errors) error += (error.empty() ? "" : "; ") + e;
+            }
+          }
+        } else {
+          error = "/type: unknown asset type \"" + type + "\"";
+        }
+      }
+    }
+  } else if (ext == ".txt" || ext == ".csv" || ext == ".glsl" || ext == ".bytes") {
+    auto textAsset = std::make_shared<TextAsset>();
+    if (ReadFile(file, textAsset->text)) asset = textAsset;
+    else error = "cannot be read";
+  } else {
+    error = "no loader for \"" + ext + "\" files";
+  }
+  if (!asset) {
+    _lastError = file + ": " + (error.empty() ? "failed to load" : error);
+    Log::Error("Resources: " + _lastError);
+    return nullptr;
+  }
+  asset->path = path;
+  _cache[path] = asset;
+  return asset;
+}
+
+std::vector<std::string> Resources::List(const std::string& folder) const {
+  std::vector<std::string> out;
+  std::error_code ec;
+  fs::path base = fs::path(_root) / folder;
+  if (!fs::is_directory(base, ec)) return out;
+  for (auto& entry : fs::recursive_directory_iterator(base, ec)) {
+    if (!entry.is_regular_file()) continue;
+    auto ext = entry.path().extension().string();
+    if (std::find(Extensions().begin(), Extensions().end(), ext) == Extensions().end()) continue;
+    auto rel = fs::relative(entry.path(), _root, ec);
+    rel.replace_extension();
+    out.push_back(rel.generic_string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void Resources::UnloadUnused() {
+  std::lock_guard lock(_mutex);
+  for (auto it = _cache.begin(); it != _cache.end();) {
+    if (it->second.use_count() == 1) it = _cache.erase(it);
+    else ++it;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,354 @@
+#include "engine/core/Node.h"
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+std::atomic<uint64_t> transformCounter{1};
+}
+
+glm::quat EulerToQuat(const glm::vec3& degrees) {
+  glm::vec3 r = glm::radians(degrees);
+  glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+  glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+  glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  return glm::normalize(qy * qx * qz);
+}
+
+glm::vec3 QuatToEuler(const glm::quat& qIn) {
+  // Inverse of q = qy * qx * qz (rotation matrix R = Ry Rx Rz).
+  glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
+  // m[col][row]
+  float sx = -m[2][1];
+  sx = std::clamp(sx, -1.0f, 1.0f);
+  float x = std::asin(sx);
+  float y, z;
+  if (std::abs(sx) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0.0f;
+  }
+  glm::vec3 e = glm::degrees(glm::vec3(x, y, z));
+  for (int i = 0; i < 3; ++i) {
+    while (e[i] < 0.0f) e[i] += 360.0f;
+    while (e[i] >= 360.0f) e[i] -= 360.0f;
+  }
+  return e;
+}
+
+Node::Node() = default;
+
+Node::~Node() {
+  // Children and components are released by their unique_ptrs; the engine already ran their callbacks.
+  MarkDead();
+}
+
+Node* Node::Create(const std::string& name, Node* parent) {
+  std::unique_ptr<Node> node(new Node());
+  node->name = name;
+  Node* raw = node.get();
+  if (parent) {
+    node->_parent = parent;
+    parent->_children.push_back(std::move(node));
+  } else {
+    Engine::Current().activeScene().AddRoot(std::move(node));
+  }
+  return raw;
+}
+
+void Node::SetLayer(int layer) { _layer = std::clamp(layer, 0, 31); }
+
+bool Node::activeInHierarchy() const {
+  for (const Node* n = this; n; n = n->_parent)
+    if (!n->_activeSelf) return false;
+  return true;
+}
+
+void Node::SetActive(bool active) {
+  if (_activeSelf == active) return;
+  bool wasActive = activeInHierarchy();
+  _activeSelf = active;
+  bool isActive = activeInHierarchy();
+  if (wasActive == isActive) return;
+  Engine* engine = Engine::TryCurrent();
+  if (!engine) return;
+  if (isActive) engine->OnNodeActivated(this);
+  else engine->OnNodeDeactivated(this);
+}
+
+Node* Node::root() {
+  Node* n = this;
+  while (n->_parent) n = n->_parent;
+  return n;
+}
+
+Scene* Node::scene() const {
+  const Node* n = this;
+  while (n->_parent) n = n->_parent;
+  return n->_scene;
+}
+
+std::vector<Node*> Node::children() const {
+  std::vector<Node*> out;
+  out.reserve(_children.size());
+  for (auto& c : _children) out.push_back(c.get());
+  return out;
+}
+
+std::unique_ptr<Node> Node::DetachFromParent() {
+  if (_parent) {
+    auto& siblings = _parent->_children;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+      if (it->get() == this) {
+        auto owned = std::move(*it);
+        siblings.erase(it);
+        _parent = nullptr;
+        return owned;
+      }
+    }
+    throw std::logic_error("Node: not found among its parent's children");
+  }
+  if (_scene) {
+    Scene* scene = _scene;
+    _scene = nullptr;
+    return scene->RemoveRoot(this);
+  }
+  throw std::logic_error("Node: has neither parent nor scene");
+}
+
+void Node::SetParent(Node* newParent, bool worldPositionStays) {
+  if (newParent == _parent && (newParent || _scene)) return;
+  if (newParent && (newParent == this || newParent->IsChildOf(this)))
+    throw std::logic_error("Node::SetParent: cannot parent \"" + name + "\" under its own descendant");
+  glm::vec3 worldPos = position();
+  glm::quat worldRot = rotation();
+  glm::vec3 worldScale = lossyScale();
+  bool wasActive = activeInHierarchy();
+  Scene* targetScene = newParent ? nullptr : scene();
+  auto owned = DetachFromParent();
+  if (newParent) {
+    _parent = newParent;
+    newParent->_children.push_back(std::move(owned));
+  } else {
+    (targetScene ? *targetScene : Engine::Current().activeScene()).AddRoot(std::move(owned));
+  }
+  if (worldPositionStays) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    glm::vec3 parentScale = _parent ? _parent->lossyScale() : glm::vec3(1.0f);
+    SetLocalScale(worldScale / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) * glm::sign(parentScale));
+  }
+  MarkTransformDirty();
+  bool isActive = activeInHierarchy();
+  if (Engine* engine = Engine::TryCurrent(); engine && wasActive != isActive) {
+    if (isActive) engine->OnNodeActivated(this);
+    else engine->OnNodeDeactivated(this);
+  }
+}
+
+size_t Node::GetSiblingIndex() const {
+  if (_parent) {
+    for (size_t i = 0; i < _parent->_children.size(); ++i)
+      if (_parent->_children[i].get() == this) return i;
+  } else if (_scene) {
+    return _scene->IndexOf(this);
+  }
+  return 0;
+}
+
+void Node::SetSiblingIndex(size_t index) {
+  std::vector<std::unique_ptr<Node>>* list = nullptr;
+  if (_parent) list = &_parent->_children;
+  else if (_scene) list = &_scene->_roots;
+  if (!list) return;
+  size_t current = GetSiblingIndex();
+  index = std::min(index, list->size() - 1);
+  if (current == index) return;
+  auto owned = std::move((*list)[current]);
+  list->erase(list->begin() + long(current));
+  list->insert(list->begin() + long(index), std::move(owned));
+}
+
+void Node::SetAsLastSibling() { SetSiblingIndex(size_t(-1)); }
+void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+bool Node::IsChildOf(const Node* ancestor) const {
+  for (const Node* n = this; n; n = n->_parent)
+    if (n == ancestor) return true;
+  return false;
+}
+
+Node* Node::Find(const std::string& path) const {
+  const Node* current = this;
+  size_t start = 0;
+  while (current && start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const Node* next = nullptr;
+    for (auto& c : current->_children)
+      if (c->name == part) {
+        next = c.get();
+        break;
+      }
+    current = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<Node*>(current);
+}
+
+// --- transform
+
+void Node::MarkTransformDirty() {
+  _worldDirty = true;
+  _ownVersion = transformCounter++;
+  for (auto& c : _children) c->MarkTransformDirty();
+}
+
+uint64_t Node::transformVersion() const { return _ownVersion; }
+
+void Node::SetLocalPosition(const glm::vec3& p) {
+  _localPosition = p;
+  MarkTransformDirty();
+}
+void Node::SetLocalRotation(const glm::quat& q) {
+  _localRotation = glm::normalize(q);
+  MarkTransformDirty();
+}
+void Node::SetLocalScale(const glm::vec3& s) {
+  _localScale = s;
+  MarkTransformDirty();
+}
+glm::vec3 Node::localEulerAngles() const { return QuatToEuler(_localRotation); }
+void Node::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+
+const glm::mat4& Node::localToWorldMatrix() const {
+  if (_worldDirty) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                      glm::scale(glm::mat4(1.0f), _localScale);
+    _localToWorld = _parent ? _parent->localToWorldMatrix() * local : local;
+    _worldDirty = false;
+  }
+  return _localToWorld;
+}
+
+glm::mat4 Node::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Node::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+
+glm::quat Node::rotation() const {
+  glm::quat q = _localRotation;
+  for (const Node* n = _parent; n; n = n->_parent) q = n->_localRotation * q;
+  return glm::normalize(q);
+}
+
+glm::vec3 Node::eulerAngles() const { return QuatToEuler(rotation()); }
+
+glm::vec3 Node::lossyScale() const {
+  glm::vec3 s = _localScale;
+  for (const Node* n = _parent; n; n = n->_parent) s *= n->_localScale;
+  return s;
+}
+
+void Node::SetPosition(const glm::vec3& p) {
+  if (_parent) SetLocalPosition(glm::vec3(_parent->worldToLocalMatrix() * glm::vec4(p, 1.0f)));
+  else SetLocalPosition(p);
+}
+
+void Node::SetRotation(const glm::quat& q) {
+  if (_parent) SetLocalRotation(glm::inverse(_parent->rotation()) * q);
+  else SetLocalRotation(q);
+}
+
+void Node::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+
+void Node::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+glm::vec3 Node::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Node::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Node::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+glm::vec3 Node::TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Node::InverseTransformPoint(const glm::vec3& p) const {
+  return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
+}
+glm::vec3 Node::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+glm::vec3 Node::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+glm::vec3 Node::TransformVector(const glm::vec3& v) const { return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f)); }
+
+void Node::Translate(const glm::vec3& delta, Space space) {
+  if (space == Space::Self) SetPosition(position() + TransformDirection(delta));
+  else SetPosition(position() + delta);
+}
+
+void Node::Rotate(const glm::vec3& eulerDegrees, Space space) {
+  glm::quat r = EulerToQuat(eulerDegrees);
+  if (space == Space::Self) SetLocalRotation(_localRotation * r);
+  else SetRotation(r * rotation());
+}
+
+void Node::RotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees) {
+  glm::quat r = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+  SetPosition(point + r * (position() - point));
+  SetRotation(r * rotation());
+}
+
+void Node::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
+  glm::vec3 dir = worldPoint - position();
+  if (glm::length(dir) < 1e-6f) return;
+  dir = glm::normalize(dir);
+  glm::vec3 upv = glm::abs(glm::dot(dir, glm::normalize(worldUp))) > 0.9999f ? glm::vec3(0, 0, 1) : worldUp;
+  // Build a rotation whose +z is dir and +y is as close to up as possible.
+  glm::vec3 x = glm::normalize(glm::cross(upv, dir));
+  glm::vec3 y = glm::cross(dir, x);
+  glm::mat3 m(x, y, dir);
+  SetRotation(glm::quat_cast(m));
+}
+
+// --- components
+
+Component* Node::AddComponent(std::unique_ptr<Component> component, int executionOrder) {
+  Component* raw = component.get();
+  Attach(std::move(component), executionOrder);
+  return raw;
+}
+
+void Node::Attach(std::unique_ptr<Component> component, int executionOrder) {
+  component->_node = this;
+  component->_executionOrder = executionOrder;
+  Component* raw = component.get();
+  _components.push_back(std::move(component));
+  if (Engine* engine = Engine::TryCurrent()) engine->OnComponentAttached(raw);
+}
+
+std::vector<Component*> Node::components() const {
+  std::vector<Component*> out;
+  for (auto& c : _components)
+    if (!c->_destroyed) out.push_back(c.get());
+  return out;
+}
+
+void Node::DontDestroyOnLoad() {
+  Node* r = root();
+  Engine& engine = Engine::Current();
+  if (r->_scene == &engine.persistentScene()) return;
+  auto owned = r->DetachFromParent();
+  engine.persistentScene().AddRoot(std::move(owned));
+}
+
+}  // namespace engine
