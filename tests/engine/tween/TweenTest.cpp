@@ -198,9 +198,8 @@ TEST_F(TweenTest, EndlessLoopsByType) {
                      ->SetEase(Ease::Linear)
                      ->SetLoops(-1, c.type)
                      ->OnStepComplete([&] { ++steps; });
-    // Tweens start advancing on the frame after they were made: land on 1.25 s of tween time.
-    engine.RunFrames(1);
-    engine.RunFor(1.25);
+    engine.RunFrames(75);  // 1.25 s
+
     EXPECT_NEAR(value, c.expectedAt1_25, 0.02f);
     EXPECT_EQ(steps, 1);
     EXPECT_TRUE(tween->IsPlaying());
@@ -215,10 +214,9 @@ TEST_F(TweenTest, IncrementalEndlessRotationKeepsTurning) {
       ->SetRelative()
       ->SetEase(Ease::Linear)
       ->SetLoops(-1, LoopType::Incremental);
-  engine.RunFrames(1);
-  engine.RunFor(2.5);
+  engine.RunFrames(150);
   EXPECT_TRUE(SameRotation(rotor->localRotation(), EulerToQuat({0, 0, -225}), 1.5f));
-  engine.RunFor(1.5);
+  engine.RunFrames(90);
   EXPECT_TRUE(SameRotation(rotor->localRotation(), EulerToQuat({0, 0, -360}), 1.5f));
   // Reversing: kill and start the other way from where it is.
   Tween::Kill(rotor);
@@ -226,8 +224,7 @@ TEST_F(TweenTest, IncrementalEndlessRotationKeepsTurning) {
   Tween::DoLocalRotate(rotor, {0, 0, 90}, 1.0f, RotateMode::LocalAxisAdd)
       ->SetEase(Ease::Linear)
       ->SetLoops(-1, LoopType::Incremental);
-  engine.RunFrames(1);
-  engine.RunFor(3.0);
+  engine.RunFrames(180);
   EXPECT_TRUE(SameRotation(rotor->localRotation(), here * EulerToQuat({0, 0, 270}), 1.5f));
 }
 
@@ -338,8 +335,7 @@ TEST_F(TweenTest, SequencePlaysItsTimeline) {
   seq->OnComplete([&] { calls.push_back("done"); })->SetEase(Ease::Linear);
   EXPECT_FLOAT_EQ(seq->Duration(), 1.25f);
   EXPECT_EQ(Tween::TotalActiveTweens(), 1);  // the children belong to the sequence
-  engine.RunFrames(1);
-  engine.RunFor(0.25);
+  engine.RunFrames(15);  // 0.25 s at 60 frames per second
   EXPECT_NEAR(node->localPosition().x, 0.5f, 0.02f);
   EXPECT_NEAR(alpha, 0.5f, 0.02f);
   engine.RunFor(0.5);
