@@ -3,6 +3,7 @@
 
 #include "app/AppBoot.h"
 #include "app/CommandTable.h"
+#include "core/managers/GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -33,6 +34,12 @@ app::CommandRegistrar registrar({"sim", "Run a scene headless on the virtual clo
                                      else engine.RunFor(options->seconds, options->fps);
                                      engine::Log::Info("sim: ran " + std::to_string(engine.frameCount()) +
                                                        " frames, " + std::to_string(engine.time().time) + " s");
+                                     if (auto* root = ru::tovrik::core::GameManager::instance) {
+                                       std::string names;
+                                       for (auto& [type, manager] : root->managers())
+                                         names += (names.empty() ? "" : ", ") + ru::tovrik::core::FullTypeName(typeid(*manager));
+                                       engine::Log::Info("sim: managers: " + names);
+                                     }
                                      engine.SendApplicationQuit();
                                      return 0;
                                    };

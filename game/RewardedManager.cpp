@@ -1,0 +1,5 @@
+#include "game/RewardedManager.h"
+
+#include "engine/assets/TypeRegistry.h"
+
+ENGINE_REGISTER_COMPONENT(ru::tovrik::game::RewardedManager, "RewardedManager");
