@@ -1,0 +1,160 @@
+#include "packages/gif/GifEncoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <gif_lib.h>
+#include <libimagequant.h>
+
+namespace gif {
+namespace {
+
+struct AttrDeleter {
+  void operator()(liq_attr* a) const { liq_attr_destroy(a); }
+};
+struct HistDeleter {
+  void operator()(liq_histogram* h) const { liq_histogram_destroy(h); }
+};
+struct ImageDeleter {
+  void operator()(liq_image* i) const { liq_image_destroy(i); }
+};
+struct ResultDeleter {
+  void operator()(liq_result* r) const { liq_result_destroy(r); }
+};
+using ImagePtr = std::unique_ptr<liq_image, ImageDeleter>;
+
+std::string GifError(int code) {
+  const char* text = GifErrorString(code);
+  return text ? text : "GIF write error";
+}
+
+}  // namespace
+
+bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, const GifEncodeOptions& options,
+               std::string& error) {
+  if (frames.empty()) {
+    error = "no frames to encode";
+    return false;
+  }
+  const int width = frames.front() ? frames.front()->width : 0;
+  const int height = frames.front() ? frames.front()->height : 0;
+  for (auto& f : frames) {
+    if (!f || !f->Valid() || f->width != width || f->height != height) {
+      error = "frames differ in size or are malformed";
+      return false;
+    }
+  }
+
+  // One palette for the whole animation, built from a sample of the frames.
+  std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
+  liq_set_max_colors(attr.get(), 256);
+  liq_set_quality(attr.get(), 0, std::clamp(options.quality, 1, 100));
+  std::unique_ptr<liq_histogram, HistDeleter> histogram(liq_histogram_create(attr.get()));
+  std::vector<ImagePtr> images;
+  images.reserve(frames.size());
+  for (auto& f : frames)
+    images.emplace_back(liq_image_create_rgba(attr.get(), f->rgba.data(), width, height, 0));
+  int step = std::max(1, options.framesPerColorSample);
+  for (size_t i = 0; i < images.size(); i += size_t(step)) {
+    if (!images[i] || liq_histogram_add_image(histogram.get(), attr.get(), images[i].get()) != LIQ_OK) {
+      error = "cannot sample the frame colours";
+      return false;
+    }
+  }
+  liq_result* rawResult = nullptr;
+  if (liq_histogram_quantize(histogram.get(), attr.get(), &rawResult) != LIQ_OK || !rawResult) {
+    error = "cannot build the palette";
+    return false;
+  }
+  std::unique_ptr<liq_result, ResultDeleter> result(rawResult);
+  liq_set_dithering_level(result.get(), 1.0f);
+
+  std::vector<std::vector<unsigned char>> indexed(frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    indexed[i].resize(size_t(width) * size_t(height));
+    if (liq_write_remapped_image(result.get(), images[i].get(), indexed[i].data(), indexed[i].size()) != LIQ_OK) {
+      error = "cannot map a frame to the palette";
+      return false;
+    }
+  }
+  const liq_palette* palette = liq_get_palette(result.get());
+  GifColorType colors[256] = {};
+  for (unsigned i = 0; i < palette->count && i < 256; ++i)
+    colors[i] = {palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
+  ColorMapObject* colorMap = GifMakeMapObject(256, colors);
+  if (!colorMap) {
+    error = "out of memory";
+    return false;
+  }
+
+  std::filesystem::path target(file);
+  std::error_code ec;
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  std::string temp = file + ".part";
+  int code = 0;
+  GifFileType* gifFile = EGifOpenFileName(temp.c_str(), false, &code);
+  if (!gifFile) {
+    GifFreeMapObject(colorMap);
+    error = "cannot create " + temp + ": " + GifError(code);
+    return false;
+  }
+  bool ok = true;
+  auto fail = [&](const std::string& what) {
+    if (ok) error = what + ": " + GifError(gifFile->Error);
+    ok = false;
+  };
+  EGifSetGifVersion(gifFile, true);
+  if (EGifPutScreenDesc(gifFile, width, height, 8, 0, colorMap) == GIF_ERROR) fail("screen");
+  if (ok && options.repeat >= 0) {
+    unsigned char app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    unsigned char loop[] = {1, uint8_t(options.repeat & 0xff), uint8_t((options.repeat >> 8) & 0xff)};
+    if (EGifPutExtensionLeader(gifFile, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gifFile, sizeof app, app) == GIF_ERROR ||
+        EGifPutExtensionBlock(gifFile, sizeof loop, loop) == GIF_ERROR || EGifPutExtensionTrailer(gifFile) == GIF_ERROR)
+      fail("loop extension");
+  }
+  int delay = std::max(2, int(100.0 / std::max(1, options.framesPerSecond) + 0.5));  // hundredths of a second
+  for (size_t i = 0; ok && i < frames.size(); ++i) {
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.UserInputFlag = false;
+    gcb.DelayTime = delay;
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    if (EGifPutExtension(gifFile, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR) {
+      fail("frame control");
+      break;
+    }
+    if (EGifPutImageDesc(gifFile, 0, 0, width, height, false, nullptr) == GIF_ERROR) {
+      fail("frame");
+      break;
+    }
+    for (int y = 0; y < height; ++y) {
+      if (EGifPutLine(gifFile, indexed[i].data() + size_t(y) * width, width) == GIF_ERROR) {
+        fail("frame row");
+        break;
+      }
+    }
+  }
+  if (EGifCloseFile(gifFile, &code) == GIF_ERROR && ok) {
+    ok = false;
+    error = "closing: " + GifError(code);
+  }
+  GifFreeMapObject(colorMap);
+  if (!ok) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    error = "cannot move the GIF into place";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace gif

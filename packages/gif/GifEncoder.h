@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "packages/gif/GifFrame.h"
+
+namespace gif {
+
+struct GifEncodeOptions {
+  int framesPerSecond = 12;
+  // Loop count written into the file: 0 loops forever, n > 0 plays n + 1 times, negative plays once.
+  int repeat = 0;
+  // 1 to 100: the colour quality asked of the palette builder (100 = best).
+  int quality = 100;
+  // Every n-th frame feeds the shared palette (1 = all frames).
+  int framesPerColorSample = 12;
+};
+
+// Encodes the frames (all of the same size) as one animated GIF with a shared 256-colour palette and
+// writes it to `file` through a temporary file, so a failed save never leaves a half-written GIF.
+// False with `error` set on failure.
+bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, const GifEncodeOptions& options,
+               std::string& error);
+
+}  // namespace gif

@@ -1,0 +1,162 @@
+#include "packages/gif/GifRecorder.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+ENGINE_REGISTER_COMPONENT(gif::GifRecorder, "GifRecorder");
+
+namespace gif {
+namespace {
+
+std::mutex gDefaultSourceMutex;
+FrameSource gDefaultSource;
+
+std::string TimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+}  // namespace
+
+void GifRecorder::SetDefaultFrameSource(FrameSource source) {
+  std::lock_guard lock(gDefaultSourceMutex);
+  gDefaultSource = std::move(source);
+}
+
+FrameSource GifRecorder::DefaultFrameSource() {
+  std::lock_guard lock(gDefaultSourceMutex);
+  return gDefaultSource;
+}
+
+void GifRecorder::Setup(engine::Node* camera, std::shared_ptr<engine::Asset> material, bool autoAspect, int width,
+                        int height, int framesPerSecond, float bufferSeconds, int repeat, int quality,
+                        int framesPerColorSample) {
+  _camera = camera;
+  _material = std::move(material);
+  _autoAspect = autoAspect;
+  _width = std::max(1, width);
+  _height = std::max(1, height);
+  _framesPerSecond = std::max(1, framesPerSecond);
+  _capacity = size_t(std::max(1L, std::lround(double(_framesPerSecond) * std::max(0.0f, bufferSeconds))));
+  _encode.framesPerSecond = _framesPerSecond;
+  _encode.repeat = repeat;
+  _encode.quality = quality;
+  _encode.framesPerColorSample = framesPerColorSample;
+  _frames.clear();
+  _nextCaptureTime = -1.0;
+  _state = RecorderState::Paused;
+}
+
+void GifRecorder::Record() {
+  _state = RecorderState::Recording;
+  _nextCaptureTime = -1.0;
+}
+
+void GifRecorder::Pause() {
+  if (_state == RecorderState::Recording) _state = RecorderState::Paused;
+}
+
+void GifRecorder::OnEnable() {
+  if (_frameCallback == 0)
+    _frameCallback = engine::Engine::Current().AddPhaseCallback(engine::FramePhase::EndOfFrame, 0, [this] { OnFrameDrawn(); });
+}
+
+void GifRecorder::OnDisable() {
+  if (_frameCallback != 0) {
+    engine::Engine::Current().RemovePhaseCallback(_frameCallback);
+    _frameCallback = 0;
+  }
+}
+
+void GifRecorder::OnDestroy() {
+  OnDisable();
+  WaitForSaves();
+}
+
+void GifRecorder::OnFrameDrawn() {
+  DeliverFinishedSaves();
+  if (_state != RecorderState::Recording) return;
+  double now = engine::Time::unscaledTime();
+  if (_nextCaptureTime >= 0.0 && now + 1e-6 < _nextCaptureTime) return;
+  double interval = 1.0 / _framesPerSecond;
+  // Keep the average rate; after a long hitch start afresh instead of catching up.
+  _nextCaptureTime = (_nextCaptureTime < 0.0 || now - _nextCaptureTime > interval) ? now + interval
+                                                                                   : _nextCaptureTime + interval;
+  CaptureNow();
+}
+
+void GifRecorder::CaptureNow() {
+  if (_state != RecorderState::Recording) return;
+  FrameSource source = _source ? _source : DefaultFrameSource();
+  if (!source) return;
+  GifFrame raw;
+  if (!source(raw) || !raw.Valid()) return;
+  int height = _autoAspect ? std::max(1, int(std::lround(double(_width) * raw.height / raw.width))) : _height;
+  if (_autoAspect) _height = height;
+  auto frame = std::make_shared<GifFrame>(ScaleFrame(raw, _width, height));
+  _frames.push_back(std::move(frame));
+  while (_frames.size() > _capacity) _frames.pop_front();
+}
+
+std::string GifRecorder::ResolveSaveFolder() const {
+  if (!saveFolder.empty()) return saveFolder;
+  auto* engine = engine::Engine::TryCurrent();
+  std::string base = engine && !engine->dataDir().empty() ? engine->dataDir() : std::string(".");
+  return base + "/pictures";
+}
+
+int GifRecorder::Save() {
+  int id = ++_nextSaveId;
+  std::vector<GifFramePtr> frames(_frames.begin(), _frames.end());
+  if (frames.empty()) {
+    engine::Log::Warning("GifRecorder: nothing recorded to save");
+    OnSaveFailed.Raise(id, "nothing recorded");
+    return 0;
+  }
+  std::string file = ResolveSaveFolder() + "/tovrik-" + TimeStamp() + "-" + std::to_string(id) + ".gif";
+  GifEncodeOptions options = _encode;
+  _saves.push_back(std::async(std::launch::async, [this, id, file, options, frames = std::move(frames)] {
+    std::string error;
+    bool ok = EncodeGif(frames, file, options, error);
+    std::lock_guard lock(_finishedMutex);
+    _finished.push_back({id, ok, ok ? file : error});
+  }));
+  return id;
+}
+
+void GifRecorder::DeliverFinishedSaves() {
+  std::vector<Finished> done;
+  {
+    std::lock_guard lock(_finishedMutex);
+    done.swap(_finished);
+  }
+  std::erase_if(_saves, [](std::future<void>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  for (auto& d : done) {
+    if (d.ok) {
+      engine::Log::Info("GifRecorder: saved " + d.fileOrError);
+      OnFileSaved.Raise(d.id, d.fileOrError);
+    } else {
+      engine::Log::Error("GifRecorder: save failed: " + d.fileOrError);
+      OnSaveFailed.Raise(d.id, d.fileOrError);
+    }
+  }
+}
+
+void GifRecorder::WaitForSaves() {
+  for (auto& f : _saves)
+    if (f.valid()) f.wait();
+}
+
+}  // namespace gif

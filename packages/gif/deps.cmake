@@ -1,0 +1,1 @@
+set(PACKAGE_DEPS PkgConfig::GIFLIB PkgConfig::IMAGEQUANT)
