@@ -44,3 +44,5 @@ add_library(tovrik::stb INTERFACE IMPORTED)
 target_include_directories(tovrik::stb INTERFACE ${STB_INCLUDE_DIR})
 
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian builds cpp-httplib as a shared library: tests that start a loopback server link it.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

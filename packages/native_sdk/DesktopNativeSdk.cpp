@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
-#include "packages/native_sdk/AdOverlayView.h"
 
 namespace native_sdk {
 namespace {
@@ -346,12 +345,6 @@ void DesktopNativeSdk::Tick() {
   if (!_toast.empty() && now >= _toastEnd) _toast.clear();
 }
 
-void DesktopNativeSdk::EnsureOverlay() {
-  if (_engine.headless() || _overlay) return;
-  engine::Node* node = engine::Node::Create("NativeSdkOverlay");
-  node->DontDestroyOnLoad();
-  node->AddComponent<AdOverlayView>()->sdk = this;
-  _overlay = node;
-}
+void DesktopNativeSdk::EnsureOverlay() {}
 
 }  // namespace native_sdk

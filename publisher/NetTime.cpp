@@ -1,0 +1,43 @@
+#include "publisher/NetTime.h"
+
+#include <curl/curl.h>
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/platform/WebRequest.h"
+#include "publisher/BuildSettings.h"
+
+ENGINE_REGISTER_COMPONENT(ru::tovrik::publisher::NetTime, "NetTime");
+
+namespace ru::tovrik::publisher {
+
+NetDateTime NetTime::GetNetDateTime() { return GetNetDateTime(BuildSettings::Current().TimeServerUrl, REQUEST_TIMEOUT_MS); }
+
+NetDateTime NetTime::GetNetDateTime(const std::string& url, long timeoutMs) {
+  NetDateTime result = NetDateTime::MinValue();
+  engine::platform::WebRequestOptions options;
+  options.timeoutMs = timeoutMs;
+  options.maxBodyBytes = 1024 * 1024;
+  engine::platform::WebResponse response = engine::platform::HttpGet(url, options);
+  // No answer, or an error status, counts as no network.
+  if (!response.ok || response.status >= 400) return NetDateTime::LocalNow();
+  for (const auto& [name, value] : response.headers) {
+    if (name != "Date") continue;  // exact, case-sensitive; a later "Date" wins
+    std::time_t t = curl_getdate(value.c_str(), nullptr);
+    if (t == -1) return NetDateTime::LocalNow();
+    result = NetDateTime::FromUnixLocal(t);
+  }
+  return result;
+}
+
+void NetTime::Start() { StartRoutine(DisplayRoutine()); }
+
+engine::Routine NetTime::DisplayRoutine() {
+  while (true) {
+    co_await engine::WaitForSeconds(REFRESH_SECONDS);
+    Show(GetNetDateTime().Format());
+  }
+}
+
+void NetTime::Show(const std::string& text) { shownText = text; }
+
+}  // namespace ru::tovrik::publisher
