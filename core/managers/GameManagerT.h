@@ -20,6 +20,7 @@
 #include "core/managers/Vibro/VibroManager.h"
 #include "core/ui/UiManager.h"
 #include "engine/assets/Resources.h"
+#include "engine/tween/Tween.h"
 
 namespace ru::tovrik::core {
 
@@ -38,6 +39,8 @@ class GameManagerT : public GameManager {
   engine::Routine Instantiate() override {
     for (engine::Component* component : node()->components())
       if (auto* manager = dynamic_cast<IBaseManager*>(component)) AddManager(manager);
+    // Tweens: no recycling, safe mode on (tweens of destroyed objects die quietly), errors-only log.
+    engine::Tween::Init(false, true, engine::LogBehaviour::ErrorsOnly);
     AddManager<Managers::RoutineManager>();
     AddManager<TovrikCore::Scripts::ru::tovrik::core::Managers::LocalizationManager>();
     auto staticData = engine::LoadResource<StaticDataContainerType>("StaticData");
