@@ -40,8 +40,12 @@ target_include_directories(tovrik::imgui INTERFACE ${IMGUI_INCLUDE_DIR})
 target_link_libraries(tovrik::imgui INTERFACE ${IMGUI_LIB})
 
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+# Debian's libstb carries the implementations (image, image write, truetype, rect pack), so no target
+# defines STB_*_IMPLEMENTATION itself.
+find_library(STB_LIB stb REQUIRED)
 add_library(tovrik::stb INTERFACE IMPORTED)
 target_include_directories(tovrik::stb INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(tovrik::stb INTERFACE ${STB_LIB})
 
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 # Debian builds cpp-httplib as a shared library: tests that start a loopback server link it.
