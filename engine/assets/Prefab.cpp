@@ -422,11 +422,7 @@ Node* Instantiate(const Prefab& prefab, Node* parent) {
 }
 
 Node* Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation, Node* parent) {
-  Json description = prefab.root;
-  Prefab placed;
-  placed.path = prefab.path;
-  placed.root = std::move(description);
-  Node* node = Instantiate(placed, parent);
+  Node* node = Instantiate(prefab, parent);
   if (node) node->SetPositionAndRotation(position, rotation);
   return node;
 }

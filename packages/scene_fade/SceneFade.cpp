@@ -12,8 +12,9 @@
 namespace scene_fade {
 
 namespace {
-// The running fade's engine; the flag is per engine so a test's leftover never leaks into the next.
+// The running fade and its engine; the flag is per engine so a test's leftover never leaks into the next.
 engine::Engine* fadingEngine = nullptr;
+const SceneFade* runningFade = nullptr;
 }  // namespace
 
 bool SceneFade::IsFading() { return fadingEngine && fadingEngine == engine::Engine::TryCurrent(); }
@@ -29,6 +30,7 @@ void SceneFade::Fade(const std::string& sceneName, const glm::vec4& color, float
   auto* overlay = node->AddComponent<engine::ScreenOverlay>();
   overlay->color = glm::vec4(color.r, color.g, color.b, 0.0f);
   auto* fade = node->AddComponent<SceneFade>();
+  runningFade = fade;
   fade->StartRoutine(fade->Run(sceneName, std::max(speed, 0.0001f)));
 }
 
@@ -48,12 +50,16 @@ engine::Routine SceneFade::Run(std::string sceneName, float speed) {
     overlay->color.a = alpha;
   }
   fadingEngine = nullptr;
+  runningFade = nullptr;
   engine::Destroy(node());
 }
 
 void SceneFade::OnDestroy() {
   // A fade torn down early (engine shutdown) must not leave the flag set.
-  if (fadingEngine == engine::Engine::TryCurrent()) fadingEngine = nullptr;
+  if (runningFade == this) {
+    runningFade = nullptr;
+    fadingEngine = nullptr;
+  }
 }
 
 }  // namespace scene_fade

@@ -1,0 +1,111 @@
+// The manager registry and the start-up order.
+#include <gtest/gtest.h>
+
+#include "core/data/DynamicDataContainer.h"
+#include "core/managers/GameManager.h"
+#include "core/managers/RoutineManager.h"
+#include "core/managers/ScenesManager.h"
+#include "engine/core/Node.h"
+#include "game/GM.h"
+#include "game/data/GameDynamicDataContainer.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using ru::tovrik::core::GameManager;
+using ru::tovrik::core::IBaseManager;
+
+struct Base : engine::Behaviour, IBaseManager {};
+struct First : Base {};
+struct Second : Base {};
+struct Unregistered : engine::Behaviour, IBaseManager {};
+
+using GameManagerTest = tests::GameTest;
+
+TEST_F(GameManagerTest, StartUpRegistersInOrder) {
+  auto* root = GameManager::instance;
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> names;
+  for (auto& [type, manager] : root->managers()) names.push_back(ru::tovrik::core::FullTypeName(typeid(*manager)));
+  std::vector<std::string> expected = {
+      "ru.tovrik.core.Managers.RoutineManager",
+      "TovrikCore.Scripts.ru.tovrik.core.Managers.LocalizationManager",
+      "ru.tovrik.game.Data.GameStaticDataContainer",
+      "ru.tovrik.core.Managers.Ads.AdsManager",
+      "ru.tovrik.core.Managers.Analytics.AnalyticsManager",
+      "ru.tovrik.core.UI.UiManager",
+      "ru.tovrik.core.Managers.ChestsManager",
+      "ru.tovrik.game.Data.GameDynamicDataContainer",
+      "ru.tovrik.core.Managers.ServerManager",
+      "ru.tovrik.core.Managers.Shop.ShopManager",
+      "ru.tovrik.core.Managers.ScenesManager",
+      "ru.tovrik.core.Managers.Vibro.VibroManager",
+      "TovrikCore.Scripts.ru.tovrik.core.Managers.Rate.RateUsManager",
+      "ru.tovrik.core.Managers.Ads.AdsDisablerManager",
+      "ru.tovrik.core.PrivacyManager",
+      "ru.tovrik.game.RewardedManager",
+      "ru.tovrik.core.Managers.Integrations.VantorIntegrationManager",
+      "ru.tovrik.game.ShopManager",
+      "ru.tovrik.game.SampleSceneManager",
+      "ru.tovrik.game.ShopSceneManager",
+      "ru.tovrik.game.CheatsManager",
+      "ru.tovrik.game.ChinaPrivacyManager",
+  };
+  ASSERT_GE(names.size(), expected.size());
+  names.resize(expected.size());
+  EXPECT_EQ(names, expected);
+}
+
+TEST_F(GameManagerTest, BaseTypeLookupIsEnteredUnderTheBaseType) {
+  auto* root = GameManager::instance;
+  size_t before = root->managers().size();
+  auto* game = root->GetManager<ru::tovrik::game::Data::GameDynamicDataContainer>();
+  auto* base = root->GetManager<ru::tovrik::core::Data::Dynamic::DynamicDataContainer>();
+  EXPECT_EQ(static_cast<void*>(game), static_cast<void*>(base));
+  EXPECT_EQ(root->managers().size(), before + 1);
+  root->GetManager<ru::tovrik::core::Data::Dynamic::DynamicDataContainer>();
+  EXPECT_EQ(root->managers().size(), before + 1);  // found in step one now
+}
+
+TEST_F(GameManagerTest, FirstRegisteredDerivedManagerWins) {
+  auto* root = GameManager::instance;
+  auto* first = root->AddManager<First>();
+  root->AddManager<Second>();
+  EXPECT_EQ(root->GetManager<Base>(), first);
+  EXPECT_EQ(root->GetManager<Base>(), first);
+}
+
+TEST_F(GameManagerTest, MissingAndDuplicateManagers) {
+  auto* root = GameManager::instance;
+  size_t before = root->managers().size();
+  EXPECT_FALSE(root->HasManager<Unregistered>());
+  EXPECT_EQ(root->managers().size(), before);
+  try {
+    root->GetManager<Unregistered>();
+    FAIL() << "expected the lookup error";
+  } catch (const ru::tovrik::core::NotImplementedError& e) {
+    EXPECT_STREQ(e.what(), "Can't find requested manager (anonymous namespace).Unregistered");
+  }
+  EXPECT_THROW(root->AddManager<ru::tovrik::core::Managers::RoutineManager>(), std::invalid_argument);
+}
+
+TEST_F(GameManagerTest, ASecondRootLosesItsRootComponent) {
+  auto* first = GameManager::instance;
+  auto* other = engine::Node::Create("SecondRoot");
+  other->AddComponent<ru::tovrik::game::GM>();
+  Frames(1);
+  EXPECT_EQ(GameManager::instance, first);
+  EXPECT_EQ(other->GetComponent<ru::tovrik::game::GM>(), nullptr);
+  EXPECT_TRUE(other->IsAlive());
+}
+
+TEST_F(GameManagerTest, RootSurvivesSceneChanges) {
+  auto* root = GameManager::instance;
+  ASSERT_TRUE(E().scenes().LoadSceneNow("ShopScene"));
+  Frames(1);
+  EXPECT_EQ(GameManager::instance, root);
+  EXPECT_TRUE(root->IsAlive());
+}
+
+}  // namespace

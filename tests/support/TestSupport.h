@@ -1,0 +1,53 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace tests {
+
+// Collects log lines while alive (and keeps the console quiet unless TOVRIK_TEST_LOG is set).
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  const std::vector<std::string>& lines() const { return _lines; }
+  // Number of lines containing text.
+  int Count(const std::string& text) const;
+  bool Contains(const std::string& text) const { return Count(text) > 0; }
+  void Clear() { _lines.clear(); }
+
+ private:
+  int _id;
+  std::vector<std::string> _lines;
+};
+
+// A fresh headless engine (virtual clock, temporary data folder, null renderer) for every test.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  engine::Engine& E() { return *engine; }
+  // Frames at 60 fps of the virtual clock.
+  void Frames(int n) { engine->RunFrames(n); }
+  void Seconds(double s) { engine->RunFor(s); }
+
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<LogCapture> log;
+};
+
+// EngineTest with the level scene loaded and every manager registered (the root's start-up has run).
+class GameTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  // Data folder kept across a restart of the engine (for "second start" tests).
+  void RestartEngine();
+  void TearDown() override;
+  std::string dataDir;
+};
+
+}  // namespace tests
