@@ -1,13 +1,16 @@
 #pragma once
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -214,16 +217,22 @@ void JsonReader::Read(const Json& j, T& value, const std::string& path) {
     if (j.is_number_integer()) value = static_cast<D>(j.get<int64_t>());
     else Error(path, "expected an integer (enumeration)");
   } else if constexpr (std::is_integral_v<D>) {
-    if (j.is_number_integer()) {
-      if constexpr (std::is_unsigned_v<D>) {
-        if (j.is_number_unsigned()) value = static_cast<D>(j.get<uint64_t>());
-        else if (j.get<int64_t>() >= 0) value = static_cast<D>(j.get<int64_t>());
-        else Error(path, "expected a non-negative integer");
-      } else {
-        value = static_cast<D>(j.get<int64_t>());
-      }
+    // Out-of-range values are errors rather than silently wrapped or truncated numbers.
+    if (j.is_number_unsigned()) {
+      uint64_t v = j.get<uint64_t>();
+      if (std::in_range<D>(v)) value = static_cast<D>(v);
+      else Error(path, "integer " + std::to_string(v) + " is out of range");
+    } else if (j.is_number_integer()) {
+      int64_t v = j.get<int64_t>();
+      if (std::in_range<D>(v)) value = static_cast<D>(v);
+      else Error(path, std::is_unsigned_v<D> && v < 0 ? std::string("expected a non-negative integer")
+                                                      : "integer " + std::to_string(v) + " is out of range");
     } else if (j.is_number_float()) {
-      value = static_cast<D>(j.get<double>());
+      double v = j.get<double>();
+      if (std::isfinite(v) && v >= double(std::numeric_limits<D>::min()) &&
+          v < std::ldexp(1.0, std::numeric_limits<D>::digits))
+        value = static_cast<D>(v);
+      else Error(path, "number is out of the integer range");
     } else {
       Error(path, "expected an integer");
     }

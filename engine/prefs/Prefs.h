@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -27,6 +28,8 @@ class Prefs {
   void SetInt(const std::string& key, int value);
   void DeleteKey(const std::string& key);
   void DeleteAll();
+  // Every key held (in memory), sorted.
+  std::vector<std::string> Keys() const;
   // Flushes changed keys to disk; false (logged) when the write failed (memory keeps the values).
   bool Save();
 
