@@ -1,0 +1,2 @@
+# The formula evaluator runs on muParser (Debian: libmuparser-dev).
+set(PACKAGE_DEPS PkgConfig::MUPARSER)
