@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -39,6 +41,7 @@ struct State {
   char reportDir[1024] = {0};
   std::string logFile;
   std::ofstream log;
+  std::vector<std::string> beforeInit;  // lines logged before the log file was open
   char ring[kRingLines][kLineBytes] = {};
   std::atomic<size_t> ringNext{0};
   struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
@@ -231,6 +234,9 @@ bool CrashReporter::Init(const std::string& appId, const std::string& reportDir)
   s.logFile = reportDir + "/crash_reporter.log";
   if (s.log.is_open()) s.log.close();
   s.log.open(s.logFile, std::ios::app);
+  for (auto& line : s.beforeInit) s.log << line << '\n';
+  s.beforeInit.clear();
+  s.log.flush();
   // The first backtrace() loads the unwinder (it allocates); do it here, not inside a signal handler.
   void* warm[4];
   ::backtrace(warm, 4);
@@ -280,6 +286,8 @@ void CrashReporter::Log(CrashLogLevel level, const std::string& text) {
     if (s.log.is_open()) {
       s.log << line << '\n';
       s.log.flush();
+    } else if (s.beforeInit.size() < kRingLines) {
+      s.beforeInit.push_back(line);
     }
     debug = s.debug;
   }

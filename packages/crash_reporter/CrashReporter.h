@@ -22,7 +22,8 @@ class CrashReporter {
   // Installs the fatal-signal and terminate handlers (after Init; repeated calls are harmless).
   static void EnableExceptionHandling();
 
-  // A log line kept for the next report (the last lines) and appended to the reporter's log file.
+  // A log line kept for the next report (the last lines) and appended to the reporter's log file
+  // (lines logged before Init are written when the file opens).
   static void Log(CrashLogLevel level, const std::string& text);
 
   // Restores the previous handlers and closes the log file (tests, orderly shutdown).

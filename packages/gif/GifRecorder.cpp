@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Paths.h"
 
 ENGINE_REGISTER_COMPONENT(gif::GifRecorder, "GifRecorder");
 
@@ -110,9 +111,12 @@ void GifRecorder::CaptureNow() {
 
 std::string GifRecorder::ResolveSaveFolder() const {
   if (!saveFolder.empty()) return saveFolder;
+  // The per-user pictures folder when the engine runs on the per-user data folder, else "pictures"
+  // below the engine's own data folder (tests, --data-dir).
+  auto user = engine::platform::Paths::ForUser();
   auto* engine = engine::Engine::TryCurrent();
-  std::string base = engine && !engine->dataDir().empty() ? engine->dataDir() : std::string(".");
-  return base + "/pictures";
+  if (!engine || engine->dataDir().empty() || engine->dataDir() == user.data) return user.pictures;
+  return engine::platform::Paths::ForUser(engine->dataDir()).pictures;
 }
 
 int GifRecorder::Save() {

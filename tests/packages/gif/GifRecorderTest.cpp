@@ -1,0 +1,132 @@
+// GIF recording: the ring buffer at the capture rate, the background save and a file giflib reads back.
+#include <filesystem>
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "packages/gif/GifEncoder.h"
+#include "packages/gif/GifRecorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A synthetic frame source: a 64x48 picture whose colour changes with every frame read.
+struct CountingSource {
+  int served = 0;
+  bool operator()(gif::GifFrame& out) {
+    out.width = 64;
+    out.height = 48;
+    out.rgba.assign(size_t(64) * 48 * 4, 255);
+    for (size_t i = 0; i < out.rgba.size(); i += 4) {
+      out.rgba[i] = uint8_t(served * 10);
+      out.rgba[i + 1] = uint8_t((i / 4) % 64 * 4);
+    }
+    ++served;
+    return true;
+  }
+};
+
+struct ReadBack {
+  int frames = 0, width = 0, height = 0;
+  bool loops = false;
+  int delay = -1;
+};
+
+ReadBack ReadGif(const std::string& file) {
+  ReadBack r;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+  if (!gif) return r;
+  if (DGifSlurp(gif) == GIF_OK) {
+    r.frames = gif->ImageCount;
+    r.width = gif->SWidth;
+    r.height = gif->SHeight;
+    for (int i = 0; i < gif->ImageCount && i < 1; ++i) {
+      GraphicsControlBlock gcb;
+      if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) r.delay = gcb.DelayTime;
+    }
+    for (int i = 0; i < gif->ExtensionBlockCount; ++i)
+      if (gif->ExtensionBlocks[i].Function == APPLICATION_EXT_FUNC_CODE) r.loops = true;
+    if (gif->ImageCount > 0)
+      for (int i = 0; i < gif->SavedImages[0].ExtensionBlockCount; ++i)
+        if (gif->SavedImages[0].ExtensionBlocks[i].Function == APPLICATION_EXT_FUNC_CODE) r.loops = true;
+  }
+  DGifCloseFile(gif, &error);
+  return r;
+}
+
+TEST(GifEncoder, WritesAnAnimatedGifThatReadsBack) {
+  CountingSource source;
+  std::vector<gif::GifFramePtr> frames;
+  for (int i = 0; i < 7; ++i) {
+    gif::GifFrame f;
+    source(f);
+    frames.push_back(std::make_shared<gif::GifFrame>(gif::ScaleFrame(f, 32, 24)));
+  }
+  fs::path file = fs::temp_directory_path() / ("tovrik-gif-" + std::to_string(::getpid()) + ".gif");
+  std::string error;
+  ASSERT_TRUE(gif::EncodeGif(frames, file.string(), {}, error)) << error;
+  ReadBack r = ReadGif(file.string());
+  EXPECT_EQ(r.frames, 7);
+  EXPECT_EQ(r.width, 32);
+  EXPECT_EQ(r.height, 24);
+  EXPECT_EQ(r.delay, 8) << "12 frames per second";
+  EXPECT_TRUE(r.loops);
+  fs::remove(file);
+
+  frames.push_back(std::make_shared<gif::GifFrame>(gif::GifFrame{}));
+  EXPECT_FALSE(gif::EncodeGif(frames, file.string(), {}, error)) << "a malformed frame is refused";
+  EXPECT_FALSE(gif::EncodeGif({}, file.string(), {}, error));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(GifRecorder, KeepsTheLastSecondsAtItsRateAndSavesInTheBackground) {
+  engine::Engine engine;
+  auto* node = engine::Node::Create("Recorder");
+  auto* recorder = node->AddComponent<gif::GifRecorder>();
+  CountingSource source;
+  recorder->SetFrameSource(std::ref(source));
+  recorder->Setup(nullptr, nullptr, true, 40, 400, 12, 5.0f, 0, 100, 12);
+  EXPECT_EQ(recorder->capacity(), 60u);
+  engine.RunFor(1.0);
+  EXPECT_EQ(source.served, 0) << "set up, not yet recording";
+  recorder->Record();
+  engine.RunFor(1.0);
+  EXPECT_NEAR(source.served, 12, 1) << "12 frames per second from a 60 fps game";
+  engine.RunFor(9.0);
+  EXPECT_EQ(recorder->Frames().size(), 60u) << "5 s buffer";
+  EXPECT_EQ(recorder->height(), 30) << "height from the source's aspect";
+  recorder->Pause();
+  int served = source.served;
+  engine.RunFor(1.0);
+  EXPECT_EQ(source.served, served);
+
+  std::vector<std::pair<int, std::string>> saved;
+  recorder->OnFileSaved.Add([&](int id, std::string file) { saved.emplace_back(id, file); });
+  int id = recorder->Save();
+  EXPECT_GT(id, 0);
+  recorder->WaitForSaves();
+  EXPECT_TRUE(saved.empty()) << "reported on the main thread, in a frame";
+  engine.RunFrames(1);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].first, id);
+  EXPECT_EQ(fs::path(saved[0].second).parent_path(), fs::path(engine.dataDir()) / "pictures");
+  ReadBack r = ReadGif(saved[0].second);
+  EXPECT_EQ(r.frames, 60);
+  EXPECT_EQ(r.width, 40);
+  EXPECT_EQ(r.height, 30);
+}
+
+TEST(GifRecorder, SavingNothingReportsAFailure) {
+  engine::Engine engine;
+  auto* recorder = engine::Node::Create("Recorder")->AddComponent<gif::GifRecorder>();
+  int failures = 0;
+  recorder->OnSaveFailed.Add([&](int, std::string) { ++failures; });
+  EXPECT_EQ(recorder->Save(), 0);
+  EXPECT_EQ(failures, 1);
+}
+
+}  // namespace
