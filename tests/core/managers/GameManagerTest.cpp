@@ -27,7 +27,9 @@ TEST_F(GameManagerTest, StartUpRegistersInOrder) {
   auto* root = GameManager::instance;
   ASSERT_NE(root, nullptr);
   std::vector<std::string> names;
-  for (auto& [type, manager] : root->managers()) names.push_back(ru::tovrik::core::FullTypeName(typeid(*manager)));
+  // Entries under their exact type are the registrations; the others come from base-type lookups.
+  for (auto& [type, manager] : root->managers())
+    if (type == std::type_index(typeid(*manager))) names.push_back(ru::tovrik::core::FullTypeName(typeid(*manager)));
   std::vector<std::string> expected = {
       "ru.tovrik.core.Managers.RoutineManager",
       "TovrikCore.Scripts.ru.tovrik.core.Managers.LocalizationManager",
@@ -58,14 +60,18 @@ TEST_F(GameManagerTest, StartUpRegistersInOrder) {
 }
 
 TEST_F(GameManagerTest, BaseTypeLookupIsEnteredUnderTheBaseType) {
+  using Base = ru::tovrik::core::Data::Dynamic::DynamicDataContainer;
   auto* root = GameManager::instance;
-  size_t before = root->managers().size();
   auto* game = root->GetManager<ru::tovrik::game::Data::GameDynamicDataContainer>();
-  auto* base = root->GetManager<ru::tovrik::core::Data::Dynamic::DynamicDataContainer>();
-  EXPECT_EQ(static_cast<void*>(game), static_cast<void*>(base));
-  EXPECT_EQ(root->managers().size(), before + 1);
-  root->GetManager<ru::tovrik::core::Data::Dynamic::DynamicDataContainer>();
-  EXPECT_EQ(root->managers().size(), before + 1);  // found in step one now
+  auto* base = root->GetManager<Base>();
+  EXPECT_EQ(static_cast<void*>(game), static_cast<void*>(static_cast<ru::tovrik::core::Data::Dynamic::DynamicDataContainer*>(game)));
+  EXPECT_EQ(static_cast<Base*>(game), base);
+  auto underBase = std::count_if(root->managers().begin(), root->managers().end(),
+                                 [](auto& entry) { return entry.first == std::type_index(typeid(Base)); });
+  EXPECT_EQ(underBase, 1);
+  size_t before = root->managers().size();
+  root->GetManager<Base>();
+  EXPECT_EQ(root->managers().size(), before);  // found in step one now
 }
 
 TEST_F(GameManagerTest, FirstRegisteredDerivedManagerWins) {
