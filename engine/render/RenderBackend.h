@@ -1,0 +1,59 @@
+#pragma once
+// Internal interface between the RenderSystem and its backends (not for game code).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+class Behaviour;
+class Camera;
+class Light;
+class Material;
+class Renderer;
+class RenderTexture;
+class Texture;
+
+// What one frame draws, collected from the scenes by the RenderSystem.
+struct RenderSystem::Frame {
+  int width = 0, height = 0;
+  std::vector<Camera*> cameras;      // drawing order
+  Light* light = nullptr;
+  std::vector<Renderer*> renderers;  // visible ones
+  struct Overlay {
+    int sortingOrder;
+    glm::vec4 color;
+  };
+  std::vector<Overlay> overlays;      // ScreenOverlays with alpha > 0
+  std::vector<Behaviour*> guiBehaviours;
+  const UiDrawList* ui = nullptr;
+  RenderSettings settings;
+  uint64_t frameIndex = 0;
+};
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual std::string name() const = 0;
+  virtual bool gpu() const = 0;
+  virtual void Render(const RenderSystem::Frame& frame) = 0;
+  virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }
+  virtual void Resize(int width, int height) {}
+  virtual void SetFullScreen(bool fullscreen) {}
+  virtual void SetVSync(bool on) {}
+  virtual void* nativeWindow() const { return nullptr; }
+  virtual void ProcessEvent(const void* sdlEvent) {}
+  virtual void ApplyCursor(const std::shared_ptr<const Texture>& texture, glm::vec2 hotspot) {}
+  virtual void Blit(RenderTexture* source, RenderTexture* destination, const Material* material) {}
+  virtual bool SupportsShader(const std::string& fragmentSource) { return false; }
+};
+
+// Makes the OpenGL backend (creates the window or offscreen surface); null with `error` on failure.
+std::unique_ptr<RenderBackend> MakeGLBackend(const WindowOptions& options, std::string& error);
+
+}  // namespace engine

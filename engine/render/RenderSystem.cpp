@@ -1,0 +1,186 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScreenOverlay.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+// Headless: nothing is drawn; the UI list is dropped every frame so it never grows.
+class NullBackend final : public RenderBackend {
+ public:
+  std::string name() const override { return "null"; }
+  bool gpu() const override { return false; }
+  void Render(const RenderSystem::Frame&) override {}
+};
+
+void CollectNode(Node* node, RenderSystem::Frame& frame) {
+  if (!node->activeSelf()) return;
+  for (Component* c : node->components()) {
+    if (auto* r = dynamic_cast<Renderer*>(c)) {
+      if (r->enabled()) frame.renderers.push_back(r);
+    } else if (auto* o = dynamic_cast<ScreenOverlay*>(c)) {
+      if (o->enabled() && o->color.a > 0.0f) frame.overlays.push_back({o->sortingOrder, o->color});
+    }
+    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled()) frame.guiBehaviours.push_back(b);
+  }
+  for (size_t i = 0; i < node->childCount(); ++i) CollectNode(node->GetChild(i), frame);
+}
+}  // namespace
+
+RenderSystem::RenderSystem(Engine& engine) : _engine(engine), _backend(std::make_unique<NullBackend>()) {
+  _phaseId = engine.AddPhaseCallback(FramePhase::Render, DRAW_PRIORITY, [this] { RenderFrame(); });
+  if (auto* input = engine.TryService<Input>()) {
+    _width = input->screenWidth();
+    _height = input->screenHeight();
+  }
+}
+
+RenderSystem::~RenderSystem() { _engine.RemovePhaseCallback(_phaseId); }
+
+RenderSystem& RenderSystem::Current() { return Engine::Current().Service<RenderSystem>(); }
+
+RenderSystem* RenderSystem::TryCurrent() {
+  Engine* engine = Engine::TryCurrent();
+  return engine ? &engine->Service<RenderSystem>() : nullptr;
+}
+
+bool RenderSystem::StartWindow(const WindowOptions& options, std::string& error) {
+  auto backend = MakeGLBackend(options, error);
+  if (!backend) {
+    Log::Warning("RenderSystem: no OpenGL renderer (" + error + "); drawing nothing");
+    return false;
+  }
+  _backend = std::move(backend);
+  _fullscreen = options.fullscreen;
+  SetSize(options.width, options.height);
+  Log::Info("RenderSystem: " + _backend->name());
+  if (_cursorTexture) _backend->ApplyCursor(_cursorTexture, _cursorHotspot);
+  return true;
+}
+
+void RenderSystem::StartNull() { _backend = std::make_unique<NullBackend>(); }
+
+bool RenderSystem::gpu() const { return _backend->gpu(); }
+std::string RenderSystem::backendName() const { return _backend->name(); }
+
+void RenderSystem::SetSize(int width, int height) {
+  _width = std::max(1, width);
+  _height = std::max(1, height);
+  _engine.Service<Input>().SetScreenSize(_width, _height);
+  _backend->Resize(_width, _height);
+}
+
+void RenderSystem::RegisterCamera(Camera* camera, bool enabled) {
+  auto it = std::find(_cameras.begin(), _cameras.end(), camera);
+  if (enabled && it == _cameras.end()) _cameras.push_back(camera);
+  if (!enabled && it != _cameras.end()) _cameras.erase(it);
+}
+
+void RenderSystem::CollectFrame(Frame& frame) {
+  frame.width = _width;
+  frame.height = _height;
+  frame.cameras = Camera::allCameras();
+  frame.light = Light::main();
+  for (Node* root : _engine.activeScene().GetRootGameObjects()) CollectNode(root, frame);
+  for (Node* root : _engine.persistentScene().GetRootGameObjects()) CollectNode(root, frame);
+  frame.ui = &_uiDrawList;
+  frame.settings = _settings;
+  frame.frameIndex = _engine.frameCount();
+}
+
+void RenderSystem::RenderFrame() {
+  if (_backend->gpu()) {
+    Frame frame;
+    CollectFrame(frame);
+    _backend->Render(frame);
+    ++_framesDrawn;
+    if (!_listeners.empty()) {
+      FrameImage image;
+      if (_backend->ReadPixels(_readback, image.width, image.height)) {
+        image.rgba = &_readback;
+        image.frame = _framesDrawn;
+        auto listeners = _listeners;
+        for (auto& l : listeners) l.fn(image);
+      }
+    }
+  }
+  _uiDrawList.Clear();
+}
+
+bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!_backend->gpu() || _framesDrawn == 0) return false;
+  return _backend->ReadPixels(rgba, width, height);
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& file) {
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+  if (!ReadPixels(pixels, w, h)) {
+    Log::Warning("RenderSystem: no frame to save as " + file);
+    return false;
+  }
+  if (!WritePng(file, w, h, pixels)) {
+    Log::Error("RenderSystem: cannot write " + file);
+    return false;
+  }
+  return true;
+}
+
+int RenderSystem::AddFrameListener(std::function<void(const FrameImage&)> listener) {
+  _listeners.push_back({_nextListener, std::move(listener)});
+  return _nextListener++;
+}
+
+void RenderSystem::RemoveFrameListener(int id) {
+  std::erase_if(_listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+void RenderSystem::SetFullScreen(bool fullscreen) {
+  _fullscreen = fullscreen;
+  _backend->SetFullScreen(fullscreen);
+}
+
+void RenderSystem::SetVSync(bool on) { _backend->SetVSync(on); }
+void* RenderSystem::nativeWindow() const { return _backend->nativeWindow(); }
+void RenderSystem::ProcessPlatformEvent(const void* sdlEvent) { _backend->ProcessEvent(sdlEvent); }
+
+glm::vec4 RenderSystem::safeArea() const {
+  if (_safeArea.z <= 0 || _safeArea.w <= 0) return {0.0f, 0.0f, float(_width), float(_height)};
+  return _safeArea;
+}
+
+void RenderSystem::SetCursor(std::shared_ptr<const Texture> texture, glm::vec2 hotspot, CursorMode mode) {
+  _cursorTexture = std::move(texture);
+  _cursorHotspot = hotspot;
+  _cursorMode = mode;
+  _backend->ApplyCursor(_cursorTexture, _cursorHotspot);
+}
+
+// --- Screen and Cursor
+
+int Screen::width() { return RenderSystem::Current().width(); }
+int Screen::height() { return RenderSystem::Current().height(); }
+glm::vec4 Screen::safeArea() { return RenderSystem::Current().safeArea(); }
+void Screen::SetSafeArea(const glm::vec4& rect) { RenderSystem::Current().SetSafeArea(rect); }
+bool Screen::fullScreen() { return RenderSystem::Current().fullScreen(); }
+void Screen::SetFullScreen(bool fullScreen) { RenderSystem::Current().SetFullScreen(fullScreen); }
+float Screen::dpi() { return 160.0f; }
+
+void Cursor::SetCursor(std::shared_ptr<const Texture> texture, glm::vec2 hotspot, CursorMode mode) {
+  RenderSystem::Current().SetCursor(std::move(texture), hotspot, mode);
+}
+std::shared_ptr<const Texture> Cursor::current() { return RenderSystem::Current().cursorTexture(); }
+glm::vec2 Cursor::currentHotspot() { return RenderSystem::Current().cursorHotspot(); }
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Screen.h"
+#include "engine/render/UiDrawList.h"
+
+namespace engine {
+
+class RenderBackend;
+class Renderer;
+class Texture;
+class Camera;
+
+// Scene-wide look: ambient light and the shadow settings.
+struct RenderSettings {
+  glm::vec4 ambientLight{0.52f, 0.55f, 0.62f, 1.0f};
+  // Shadows of the directional light: the square of world space (metres, around the main camera's
+  // target) that the shadow map covers, and its resolution.
+  float shadowDistance = 30.0f;
+  int shadowMapSize = 2048;
+};
+
+// How the GL backend is started.
+struct WindowOptions {
+  std::string title = "tovrik";
+  int width = 720;
+  int height = 1280;
+  bool visible = true;      // false: a hidden window or the offscreen video driver (no display needed)
+  bool resizable = true;
+  bool fullscreen = false;
+  bool vsync = true;
+  int msaaSamples = 4;      // 0: off
+};
+
+// A rendered frame: RGBA8 rows from the bottom up (the GL order). Valid during the callback only.
+struct FrameImage {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint8_t>* rgba = nullptr;
+  uint64_t frame = 0;
+};
+
+// The renderer of one engine. It draws in the Render phase of every frame (DRAW_PRIORITY): every camera
+// in depth order (opaque meshes, skinned meshes, transparent objects, lines and particles, then the
+// camera's image effects), the UI draw list (canvases by sortingOrder, with ScreenOverlays among them by
+// their sortingOrder), the immediate-mode pass (OnGUI of every active behaviour, between the canvases
+// and the full-screen overlays) and last the desktop overlay (advertisement panels, toasts).
+//
+// Backends: null (headless: nothing drawn, the UI list is cleared each frame; the default) and OpenGL 3.3
+// core on SDL2 (StartWindow: a window, or offscreen with visible = false).
+class RenderSystem final : public EngineService {
+ public:
+  // Render-phase priorities: the UI fills the draw list before the renderer draws it.
+  static constexpr int UI_FILL_PRIORITY = 100;
+  static constexpr int DRAW_PRIORITY = 1000;
+  // Immediate-mode pass: drawn among canvases as if it were a canvas of this sorting order.
+  static constexpr int IMMEDIATE_MODE_SORTING_ORDER = 30000;
+
+  explicit RenderSystem(Engine& engine);
+  ~RenderSystem() override;
+
+  static RenderSystem& Current();
+  static RenderSystem* TryCurrent();
+
+  // Starts the GL backend. False (with `error`) when no GL 3.3 context can be made; the null backend
+  // stays in place then.
+  bool StartWindow(const WindowOptions& options, std::string& error);
+  // Back to the null backend (closes the window).
+  void StartNull();
+  bool gpu() const;
+  std::string backendName() const;
+
+  // Drawable size in pixels. Headless runs set it; the window sets it when resized.
+  int width() const { return _width; }
+  int height() const { return _height; }
+  void SetSize(int width, int height);
+
+  RenderSettings& settings() { return _settings; }
+  UiDrawList& uiDrawList() { return _uiDrawList; }
+
+  // Draws one frame now (what the Render phase does); tests use it to render outside the loop.
+  void RenderFrame();
+  // Reads the last drawn frame (RGBA8, rows bottom up); false headless or before the first frame.
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  // Writes the last drawn frame as a PNG; false (logged) when there is none or the file cannot be written.
+  bool SaveScreenshot(const std::string& file);
+  // Called after each drawn frame with its pixels (read back only while someone listens).
+  int AddFrameListener(std::function<void(const FrameImage&)> listener);
+  void RemoveFrameListener(int id);
+
+  // Window controls (no effect headless).
+  void SetFullScreen(bool fullscreen);
+  bool fullScreen() const { return _fullscreen; }
+  void SetVSync(bool on);
+  // The SDL window (SDL_Window*) and GL context, or null headless.
+  void* nativeWindow() const;
+  // Passes a platform event (const SDL_Event*) to the immediate-mode pass.
+  void ProcessPlatformEvent(const void* sdlEvent);
+
+  // Screen state behind Screen and Cursor.
+  glm::vec4 safeArea() const;
+  void SetSafeArea(const glm::vec4& rect) { _safeArea = rect; }
+  void SetCursor(std::shared_ptr<const Texture> texture, glm::vec2 hotspot, CursorMode mode);
+  const std::shared_ptr<const Texture>& cursorTexture() const { return _cursorTexture; }
+  glm::vec2 cursorHotspot() const { return _cursorHotspot; }
+
+  uint64_t framesDrawn() const { return _framesDrawn; }
+
+  // Internal: enabled cameras register here (Camera::main and allCameras read the list).
+  void RegisterCamera(Camera* camera, bool enabled);
+  const std::vector<Camera*>& cameras() const { return _cameras; }
+  RenderBackend* backend() const { return _backend.get(); }
+
+  // Internal: what a frame draws, collected from the scenes.
+  struct Frame;
+
+ private:
+  void CollectFrame(Frame& frame);
+  Engine& _engine;
+  std::unique_ptr<RenderBackend> _backend;
+  int _phaseId = 0;
+  int _width = 720, _height = 1280;
+  bool _fullscreen = false;
+  RenderSettings _settings;
+  UiDrawList _uiDrawList;
+  glm::vec4 _safeArea{0.0f};
+  std::shared_ptr<const Texture> _cursorTexture;
+  glm::vec2 _cursorHotspot{0.0f};
+  CursorMode _cursorMode = CursorMode::Auto;
+  struct Listener {
+    int id;
+    std::function<void(const FrameImage&)> fn;
+  };
+  std::vector<Listener> _listeners;
+  int _nextListener = 1;
+  uint64_t _framesDrawn = 0;
+  std::vector<Camera*> _cameras;
+  std::vector<uint8_t> _readback;
+};
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#pragma once
+// GLSL sources of the built-in programs of the GL backend.
+
+namespace engine::gl {
+
+inline const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uUvST;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLightPos;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv * uUvST.xy + uUvST.zw;
+  vColor = aColor;
+  vLightPos = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Lambert from one directional light, hemispheric ambient (a little brighter from above), optional
+// percentage-closer shadows from the light's depth map, and a self-lit share (emission).
+inline const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLightPos;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uEmission;
+uniform int uShadowOn;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+out vec4 fragColor;
+float Shadow(float ndotl) {
+  if (uShadowOn == 0) return 1.0;
+  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  float bias = mix(0.004, 0.0015, ndotl);
+  float lit = 0.0;
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y)
+      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+  lit /= 9.0;
+  return mix(1.0 - uShadowStrength, 1.0, lit);
+}
+void main() {
+  vec4 base = texture(uTex, vUv) * uColor * vColor;
+  vec3 n = normalize(vNormal);
+  float ndotl = max(dot(n, -uLightDir), 0.0);
+  float shadow = Shadow(ndotl);
+  vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+  vec3 lit = base.rgb * (ambient + uLightColor * ndotl * shadow);
+  fragColor = vec4(mix(lit, base.rgb, uEmission), base.a);
+}
+)";
+
+inline const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Lines and particles: world positions with per-vertex colour; particles are round (uShape 1).
+inline const char* kColorVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* kColorFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform int uShape;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor;
+  if (uShape == 1) {
+    float d = length(vUv * 2.0 - 1.0);
+    if (d > 1.0) discard;
+    c.a *= smoothstep(1.0, 0.8, d);
+  } else {
+    c *= texture(uTex, vUv);
+  }
+  fragColor = c;
+}
+)";
+
+// Screen-space UI: positions in pixels, origin bottom-left.
+inline const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaTex;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTex, vUv);
+  fragColor = uAlphaTex == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+}
+)";
+
+// Full-screen triangle for copies and image effects.
+inline const char* kBlitVertex = R"(#version 330 core
+out vec2 uv;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline const char* kEffectPrelude = R"(#version 330 core
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D _MainTex;
+)";
+
+inline const char* kBlitFragmentBody = R"(
+void main() { fragColor = texture(_MainTex, uv); }
+)";
+
+}  // namespace engine::gl

@@ -1,0 +1,107 @@
+// Offscreen rendering of small scenes, checked at a few pixels.
+#include <cstdlib>
+
+#include "engine/render/Texture.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace engine::testing {
+
+void RenderFixture::SavePng(const std::string& name) const {
+  // Set TOVRIK_RENDER_TEST_OUT to a folder to look at what the tests rendered.
+  if (const char* dir = std::getenv("TOVRIK_RENDER_TEST_OUT")) WritePng(std::string(dir) + "/" + name + ".png", width, height, pixels);
+}
+
+namespace {
+
+TEST_F(RenderFixture, RedBoxDrawsRedWhereItStandsAndBackgroundElsewhere) {
+  MakeCamera({0, 0, 1, 1});
+  MakeBox({0, 0, 0}, {1, 0, 0, 1}, {2, 2, 2});
+  Frame();
+  SavePng("red_box");
+  EXPECT_TRUE(Near(AtCenter(), {255, 0, 0, 255}));
+  // The orthographic view is 10 m tall over 160 px: the 2 m box spans 32 px around the centre.
+  EXPECT_TRUE(Near(At(width / 2, height / 2 + 12), {255, 0, 0, 255}));
+  EXPECT_TRUE(Near(At(width / 2, height / 2 + 20), {0, 0, 255, 255}));
+  EXPECT_TRUE(Near(At(2, 2), {0, 0, 255, 255}));
+}
+
+TEST_F(RenderFixture, BoxToTheRightAppearsOnTheRightAndNearerBoxHidesFarther) {
+  MakeCamera();
+  MakeBox({2, 0, 0}, {0, 1, 0, 1});
+  MakeBox({0, 0, -1}, {1, 1, 0, 1}, {1, 1, 1});  // nearer to the camera, drawn first
+  MakeBox({0, 0, 0}, {1, 0, 0, 1}, {2, 2, 2});
+  Frame();
+  SavePng("depth");
+  EXPECT_TRUE(Near(At(width / 2 + 32, height / 2), {0, 255, 0, 255}));   // x = 2 m at 16 px per metre
+  EXPECT_TRUE(Near(AtCenter(), {255, 255, 0, 255}));
+  EXPECT_TRUE(Near(At(width / 2, height / 2 + 12), {255, 0, 0, 255}));
+}
+
+TEST_F(RenderFixture, LitFaceTowardTheLightIsBrighterThanFaceAway) {
+  MakeCamera({0, 0, 0, 1}, false);
+  Node* lightNode = Node::Create("Sun");
+  lightNode->SetEulerAngles({0, 0, 0});  // shines along +z, straight into the faces the camera sees
+  lightNode->AddComponent<Light>()->shadows = LightShadows::None;
+  auto* lit = MakeBox({-1.5f, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
+  lit->material->shader = "Lit";
+  Frame();
+  SavePng("lit_facing");
+  glm::ivec4 facing = At(width / 2 - 21, height / 2);
+  lightNode->SetEulerAngles({0, 180, 0});  // now from behind
+  Frame();
+  SavePng("lit_away");
+  glm::ivec4 away = At(width / 2 - 21, height / 2);
+  EXPECT_GT(facing.r, away.r + 60);
+  EXPECT_GT(away.r, 40);  // ambient keeps the dark side readable
+}
+
+TEST_F(RenderFixture, DisabledRendererAndInactiveNodeDrawNothing) {
+  MakeCamera({0, 0, 0, 1});
+  auto* a = MakeBox({0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2});
+  a->SetEnabled(false);
+  auto* b = MakeBox({2, 0, 0}, {1, 1, 1, 1});
+  b->node()->SetActive(false);
+  Frame();
+  EXPECT_TRUE(Near(AtCenter(), {0, 0, 0, 255}));
+  EXPECT_TRUE(Near(At(width / 2 + 32, height / 2), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderFixture, TransparentMaterialBlendsOverWhatIsBehind) {
+  MakeCamera({0, 0, 0, 1});
+  MakeBox({0, 0, 1}, {0, 0, 1, 1}, {4, 4, 1});
+  MakeBox({0, 0, 0}, {1, 0, 0, 0.5f}, {2, 2, 0.1f});
+  Frame();
+  EXPECT_TRUE(Near(AtCenter(), {128, 0, 127, 255}, 10));
+}
+
+TEST_F(RenderFixture, ScreenshotIsWrittenAsPng) {
+  MakeCamera({0, 1, 0, 1});
+  Frame();
+  std::string file = ::testing::TempDir() + "/shot.png";
+  ASSERT_TRUE(rs().SaveScreenshot(file));
+  std::string error;
+  auto texture = Texture::FromFile(file, error);
+  ASSERT_TRUE(texture) << error;
+  EXPECT_EQ(texture->width(), W);
+  EXPECT_EQ(texture->height(), H);
+  auto p = texture->GetPixel(3, 3);
+  EXPECT_TRUE(Near({p.r, p.g, p.b, p.a}, {0, 255, 0, 255}));
+}
+
+TEST_F(RenderFixture, FrameListenerGetsEveryDrawnFrame) {
+  MakeCamera({1, 1, 1, 1});
+  int calls = 0;
+  int w = 0;
+  int id = rs().AddFrameListener([&](const FrameImage& image) {
+    ++calls;
+    w = image.width;
+  });
+  engine->RunFrames(3);
+  rs().RemoveFrameListener(id);
+  engine->RunFrames(1);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(w, W);
+}
+
+}  // namespace
+}  // namespace engine::testing

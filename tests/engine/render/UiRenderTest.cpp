@@ -1,0 +1,120 @@
+// The UI draw list, screen overlays and text, drawn above the scene.
+#include "engine/render/Font.h"
+#include "engine/render/ScreenOverlay.h"
+#include "engine/render/Texture.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace engine::testing {
+namespace {
+
+class UiRenderTest : public RenderFixture {
+ protected:
+  // Fills the draw list every frame, the way the UI does in the Render phase.
+  void Fill(std::function<void(UiDrawList&)> fill) {
+    engine->AddPhaseCallback(FramePhase::Render, RenderSystem::UI_FILL_PRIORITY, [this, fill] { fill(rs().uiDrawList()); });
+  }
+};
+
+TEST_F(UiRenderTest, HalfTransparentQuadBlendsOverTheScene) {
+  MakeCamera({0, 0, 1, 1});
+  Fill([](UiDrawList& list) {
+    list.BeginCanvas(0);
+    list.AddQuad(UiDrawList::RectQuad({10, 10, 40, 40}, {1, 0, 0, 0.5f}));
+  });
+  Frame();
+  SavePng("ui_blend");
+  EXPECT_TRUE(Near(At(30, 30), {128, 0, 127, 255}, 10));
+  EXPECT_TRUE(Near(At(60, 60), {0, 0, 255, 255}));
+}
+
+TEST_F(UiRenderTest, CanvasesDrawBySortingOrderAboveTheScene) {
+  MakeCamera();
+  MakeBox({0, 0, 0}, {0, 1, 0, 1}, {20, 20, 1});  // fills the view
+  Fill([](UiDrawList& list) {
+    list.BeginCanvas(5);
+    list.AddQuad(UiDrawList::RectQuad({0, 0, 50, 50}, {0, 0, 1, 1}));
+    list.BeginCanvas(-3);  // submitted later, drawn first
+    list.AddQuad(UiDrawList::RectQuad({20, 20, 60, 60}, {1, 0, 0, 1}));
+    list.AddQuad(UiDrawList::RectQuad({70, 70, 10, 10}, {1, 1, 0, 1}));  // later item of a canvas on top
+    list.AddQuad(UiDrawList::RectQuad({65, 65, 20, 20}, {1, 0, 1, 0.0f}));  // invisible
+  });
+  Frame();
+  SavePng("ui_order");
+  EXPECT_TRUE(Near(At(30, 30), {0, 0, 255, 255}));   // both canvases: order 5 wins
+  EXPECT_TRUE(Near(At(60, 60), {255, 0, 0, 255}));   // only order -3
+  EXPECT_TRUE(Near(At(75, 75), {255, 255, 0, 255}));
+  EXPECT_TRUE(Near(At(5, 150), {0, 255, 0, 255}));   // scene
+}
+
+TEST_F(UiRenderTest, ScreenOverlayCoversCanvasesBelowItsOrderOnly) {
+  MakeCamera({0, 0, 1, 1});
+  Node::Create("Fade")->AddComponent<ScreenOverlay>()->color = {1, 1, 1, 1};
+  Fill([](UiDrawList& list) {
+    list.BeginCanvas(100);
+    list.AddQuad(UiDrawList::RectQuad({0, 0, 40, 40}, {1, 0, 0, 1}));
+    list.BeginCanvas(32767);
+    list.AddQuad(UiDrawList::RectQuad({50, 50, 20, 20}, {0, 1, 0, 1}));
+  });
+  Frame();
+  EXPECT_TRUE(Near(At(20, 20), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(At(80, 150), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(At(60, 60), {0, 255, 0, 255}));
+}
+
+TEST_F(UiRenderTest, ClipRectHidesWhatLiesOutside) {
+  MakeCamera();
+  Fill([](UiDrawList& list) {
+    list.BeginCanvas(0);
+    list.PushClipRect({0, 0, 45, 160});
+    list.AddQuad(UiDrawList::RectQuad({0, 0, 90, 160}, {1, 1, 1, 1}));
+    list.PopClipRect();
+  });
+  Frame();
+  EXPECT_TRUE(Near(At(20, 80), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(At(70, 80), {0, 0, 0, 255}));
+}
+
+TEST_F(UiRenderTest, TexturedQuadShowsItsUvRect) {
+  MakeCamera();
+  auto texture = std::make_shared<Texture>(2, 1);
+  texture->SetPixel(0, 0, {255, 0, 0, 255});
+  texture->SetPixel(1, 0, {0, 0, 255, 255});
+  texture->filterMode = FilterMode::Point;
+  Fill([texture](UiDrawList& list) {
+    list.AddQuad(UiDrawList::RectQuad({0, 0, 40, 40}, {1, 1, 1, 1}, texture, {0.5f, 0, 0.5f, 1}));  // right half only
+    list.AddQuad(UiDrawList::RectQuad({50, 0, 40, 40}, {1, 1, 1, 1}, texture));
+  });
+  Frame();
+  EXPECT_TRUE(Near(At(10, 20), {0, 0, 255, 255}));
+  EXPECT_TRUE(Near(At(52, 20), {255, 0, 0, 255}));
+  EXPECT_TRUE(Near(At(88, 20), {0, 0, 255, 255}));
+}
+
+TEST_F(UiRenderTest, TextDrawsGlyphPixelsInsideItsRect) {
+  if (!Font::Default()) GTEST_SKIP() << "no font";
+  MakeCamera();
+  Fill([](UiDrawList& list) {
+    UiText text;
+    text.text = "HHH";
+    text.pixelSize = 30;
+    text.color = {1, 1, 1, 1};
+    text.rectMin = {0, 100};
+    text.rectSize = {90, 40};
+    text.alignment = TextAnchor::MiddleCenter;
+    list.AddText(text);
+  });
+  Frame();
+  SavePng("ui_text");
+  int lit = 0, outside = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      bool bright = At(x, y).r > 128;
+      if (bright && y >= 100 && y < 140) ++lit;
+      if (bright && (y < 98 || y > 142)) ++outside;
+    }
+  EXPECT_GT(lit, 60);
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+}  // namespace engine::testing
