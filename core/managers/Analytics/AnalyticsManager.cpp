@@ -1,13 +1,33 @@
 #include "core/managers/Analytics/AnalyticsManager.h"
 
 #include "engine/assets/TypeRegistry.h"
-#include "engine/core/Log.h"
 
 namespace ru::tovrik::core::Managers::Analytics {
 
+void AnalyticsManager::Awake() {
+  _managers.clear();
+  AddConfiguredManagers();
+  for (auto& entry : _managers) entry.manager->Init();
+}
+
+void AnalyticsManager::SendEvent(const AnalyticsEvent& analyticsEvent) {
+  ForEach([&](IBaseAnalyticsManager& m) { m.SendEvent(analyticsEvent); });
+}
+
+void AnalyticsManager::SendProgressionEvent(const AnalyticsProgressionEvent& analyticsProgressionEvent) {
+  ForEach([&](IBaseAnalyticsManager& m) { m.SendProgressionEvent(analyticsProgressionEvent); });
+}
+
 void AnalyticsManager::SendRegistrationCompleted() {
-  // No back-end is plugged in yet; the report is traced so that it can be seen.
-  engine::Log::Debug("AnalyticsManager.SendRegistrationCompleted");
+  ForEach([](IBaseAnalyticsManager& m) { m.SendRegistrationCompleted(); });
+}
+
+void AnalyticsManager::SendTutorialCompleted() {
+  ForEach([](IBaseAnalyticsManager& m) { m.SendTutorialCompleted(); });
+}
+
+void AnalyticsManager::OnApplicationPause(bool paused) {
+  ForEach([&](IBaseAnalyticsManager& m) { m.PauseChanged(paused); });
 }
 
 }  // namespace ru::tovrik::core::Managers::Analytics
