@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "core/data/BaseStaticData.h"
+#include "core/data/ChestStaticData.h"
+#include "core/data/ResourceStaticData.h"
+#include "core/data/StaticDataContainer.h"
+
+namespace {
+
+using namespace ru::tovrik::core::Data::Static;
+
+template <class T>
+std::shared_ptr<T> Record(const std::string& ident, const std::string& type) {
+  auto record = std::make_shared<T>();
+  record->Ident = ident;
+  record->Type = type;
+  return record;
+}
+
+TEST(StaticData, PathsAndKeysComeFromTheSubFolder) {
+  BaseStaticData plain;
+  plain.Ident = "X";
+  plain.Type = "K";
+  ResourceStaticData resource;
+  resource.Ident = "X";
+  resource.Type = "K";
+  ChestStaticData chest;
+  chest.Ident = "X";
+  chest.Type = "K";
+  struct Case {
+    const BaseStaticData* record;
+    const char* folder;
+  };
+  for (const Case& c : {Case{&plain, "K"}, Case{&resource, "Resources"}, Case{&chest, "Chests"}}) {
+    std::string f = c.folder;
+    EXPECT_EQ(c.record->Path(), "Prefabs/" + f + "/X");
+    EXPECT_EQ(c.record->IconPath(), "Icons/" + f + "/X");
+    EXPECT_EQ(c.record->NameKey(), f + ".X.Name");
+    EXPECT_EQ(c.record->DescriptionKey(), f + ".X.Description");
+    // No root is running: the name is the key itself, and no template exists.
+    EXPECT_EQ(c.record->Name(), f + ".X.Name");
+    EXPECT_EQ(c.record->Template(), nullptr);
+  }
+}
+
+TEST(StaticData, LookupsTakeTheFirstMatchInListOrder) {
+  StaticDataContainer data;
+  auto first = Record<ResourceStaticData>("Coins", "Currency");
+  auto second = Record<ResourceStaticData>("Coins", "Other");
+  data.ResourcesStatic = {first, nullptr, second};
+  data.ChestsStatic = {Record<ChestStaticData>("Chest.Daily", "Daily"), Record<ChestStaticData>("Gift.Daily", "Gift"),
+                       Record<ChestStaticData>("Chest.FirstRun", "Daily")};
+  EXPECT_EQ(data.GetResourceByIdent("Coins"), first);
+  EXPECT_EQ(data.GetResourceByIdent("coins"), nullptr);  // ordinal comparison
+  EXPECT_EQ(data.GetChestByIdent("Gift.Daily"), data.ChestsStatic[1]);
+  EXPECT_EQ(data.GetChestsByIdentPostfix("").size(), 3u);
+  auto daily = data.GetChestsByIdentPostfix(".Daily");
+  ASSERT_EQ(daily.size(), 2u);
+  EXPECT_EQ(daily[1]->Ident, "Gift.Daily");
+  EXPECT_EQ(data.GetChestsByType("Daily").size(), 2u);
+  EXPECT_TRUE(data.GetChestsByType("None").empty());
+}
+
+TEST(StaticData, ChestItemsSplitIntoGuaranteedAndDrawn) {
+  ChestStaticData chest;
+  chest.Items.resize(4);
+  chest.Items[0].WeightFormula = "0";
+  chest.Items[1].WeightFormula = "1";
+  chest.Items[2].WeightFormula = "";
+  chest.Items[3].WeightFormula = "TRIES";
+  chest.Items[3].MinAmount = 1;
+  chest.Items[3].MaxAmount = 3;
+  ASSERT_EQ(chest.ConstantReward().size(), 2u);
+  EXPECT_EQ(chest.ConstantReward()[1], &chest.Items[2]);
+  ASSERT_EQ(chest.RandomReward().size(), 2u);
+  EXPECT_TRUE(chest.Items[1].IsConstantWeight());
+  EXPECT_EQ(chest.Items[0].StringAmount(), "1");
+  EXPECT_EQ(chest.Items[3].StringAmount(), "1-3");
+}
+
+}  // namespace
