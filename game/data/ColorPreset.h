@@ -2,19 +2,20 @@
 #include <memory>
 
 #include "engine/assets/Asset.h"
+#include "engine/render/Material.h"
 
 namespace ru::tovrik::game::Data {
 
 // A palette: the materials that level play swaps (the first six) plus the figures' material.
 class ColorPreset : public engine::Asset {
  public:
-  std::shared_ptr<engine::Asset> GroundMaterial;
-  std::shared_ptr<engine::Asset> PlatformMaterial;
-  std::shared_ptr<engine::Asset> SignMaterial;
-  std::shared_ptr<engine::Asset> Spikes;
-  std::shared_ptr<engine::Asset> TrampolineCenter;
-  std::shared_ptr<engine::Asset> TrampolineRadius;
-  std::shared_ptr<engine::Asset> Dude;  // carried, not applied by level play
+  std::shared_ptr<engine::Material> GroundMaterial;
+  std::shared_ptr<engine::Material> PlatformMaterial;
+  std::shared_ptr<engine::Material> SignMaterial;
+  std::shared_ptr<engine::Material> Spikes;
+  std::shared_ptr<engine::Material> TrampolineCenter;
+  std::shared_ptr<engine::Material> TrampolineRadius;
+  std::shared_ptr<engine::Material> Dude;  // carried, not applied by level play
 
   template <class V>
   void Visit(V& v) {
