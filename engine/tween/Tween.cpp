@@ -323,14 +323,14 @@ TweenSettings& Tween::Settings() {
 // ---------------------------------------------------------------- set-up
 
 TweenHandle Tween::SetEase(Ease ease) {
-  _ease = ease;
+  _ease = ease == Ease::Unset ? Settings().defaultEase : ease;
   _easeParams = DefaultEaseParams();
   _customEase = nullptr;
   return shared_from_this();
 }
 
 TweenHandle Tween::SetEase(Ease ease, float overshootOrAmplitude, float period) {
-  _ease = ease;
+  _ease = ease == Ease::Unset ? Settings().defaultEase : ease;
   _easeParams = {overshootOrAmplitude, period};
   _customEase = nullptr;
   return shared_from_this();

@@ -111,6 +111,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   static TweenSettings& Settings();
 
   // ---- set-up (each returns this tween's handle)
+  // Ease::Unset picks TweenSettings::defaultEase.
   TweenHandle SetEase(Ease ease);
   TweenHandle SetEase(Ease ease, float overshootOrAmplitude, float period = 0.0f);
   // A custom curve from [0, 1] to values (0 -> 0 and 1 -> 1 expected).
