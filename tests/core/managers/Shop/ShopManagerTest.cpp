@@ -1,0 +1,90 @@
+#include "core/managers/Shop/ShopManager.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/managers/ChestsManager.h"
+#include "core/managers/LocalizationManager.h"
+#include "tests/core/managers/ServicesFixture.h"
+#include "tests/core/managers/Shop/ShopCatalogue.h"
+
+namespace {
+
+using namespace ru::tovrik::core::Managers;
+using tovrik_test::ChestPartItemType;
+
+class ShopManagerTest : public tovrik_test::ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    catalogue.FillInto(*statics);
+    RegisterUpToServer();
+    shop = gm->AddManager<Shop::ShopManager>();
+    eng->RunFrames(1);
+  }
+  std::string Text(const std::string& key) {
+    return gm->GetManager<TovrikCore::Scripts::ru::tovrik::core::Managers::LocalizationManager>()->GetTranslation(key);
+  }
+  int32_t Held(const std::string& ident) { return dynamic->God().GetItemAmount(ChestPartItemType::Resource, ident); }
+  int32_t Money() { return dynamic->God().GetItemAmount(ChestPartItemType::Social, "usd"); }
+
+  tovrik_test::ShopCatalogue catalogue;
+  Shop::ShopManager* shop = nullptr;
+};
+
+TEST_F(ShopManagerTest, TheCatalogueHoldsOnlyChestsPricedInMoneyInContainerOrder) {
+  auto& products = shop->Purchase()->Products();
+  ASSERT_EQ(products.size(), 2u);
+  EXPECT_EQ(products[0], catalogue.noAds);
+  EXPECT_EQ(products[1], catalogue.gems);
+  EXPECT_EQ(shop->GetProductStringPrice(catalogue.noAds.get()), "2 $");
+}
+
+TEST_F(ShopManagerTest, ACompletedPurchaseGrantsTheChestSpendsTheCreditAndSaysSuccess) {
+  int completed = 0;
+  shop->OnBuyCompleted().Add([&](tovrik_test::ChestStaticData*) { ++completed; });
+  shop->Buy(catalogue.noAds.get());
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(Held("ads_disabler"), 1);
+  EXPECT_EQ(Money(), 0);  // the credited price was spent on the chest again
+  EXPECT_TRUE(gm->GetManager<ChestsManager>()->GetChestWasOpen(*catalogue.noAds));
+  EXPECT_FALSE(shop->Blocking());
+  EXPECT_EQ(shop->LastWarningText(), Text("TovrikCore/Purchases/Completed"));
+}
+
+TEST_F(ShopManagerTest, ARestoreGrantsOnlyChestsNeverOpenedAndSaysRestored) {
+  shop->Purchase()->BuyComlete("com.tovrik.gems");  // nobody asked: a restored purchase
+  EXPECT_EQ(Held("gem"), 1);
+  EXPECT_EQ(shop->LastWarningText(), Text("TovrikCore/Purchases/Restored"));
+  shop->Purchase()->BuyComlete("com.tovrik.gems");  // opened before: nothing more
+  EXPECT_EQ(Held("gem"), 1);
+  EXPECT_EQ(Money(), 0);
+}
+
+TEST_F(ShopManagerTest, AChestNotSoldForMoneyFailsWithProductNotFound) {
+  std::string reason;
+  shop->OnBuyFailed().Add([&](tovrik_test::ChestStaticData* p, const std::string& r) {
+    EXPECT_EQ(p, nullptr);
+    reason = r;
+  });
+  shop->Buy(catalogue.coinChest.get());
+  EXPECT_EQ(reason, "Product not found");
+  EXPECT_EQ(Held("gem"), 0);
+  EXPECT_FALSE(shop->Blocking());
+  std::string expected = Text("TovrikCore/Purchases/Failed");
+#ifdef TOVRIK_DEV_BUILD
+  expected += " Product not found";
+#endif
+  EXPECT_EQ(shop->LastWarningText(), expected);
+}
+
+TEST_F(ShopManagerTest, ABackEndFailureLiftsTheInputBlock) {
+  shop->Purchase()->OnBuyCompleted.Clear();  // hold the purchase open: no completion arrives
+  shop->Buy(catalogue.gems.get());
+  shop->Purchase()->BuyFailed("com.tovrik.gems", "cancelled");
+  EXPECT_FALSE(shop->Blocking());
+  EXPECT_EQ(Held("gem"), 0);
+}
+
+}  // namespace
