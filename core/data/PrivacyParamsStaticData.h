@@ -5,7 +5,7 @@ namespace ru::tovrik::core::Data::Static {
 
 // Whether the consent is asked and where its pages are.
 struct PrivacyParamsStaticData {
-  bool Enabled = false;
+  bool Enabled = true;  // the gate is on unless the designer turns it off
   std::string TermsOfServiceURL;
   std::string PrivacyPolicyURL;
 
