@@ -1,5 +1,6 @@
 #include "packages/gif/GifRecorder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -9,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 
 ENGINE_REGISTER_COMPONENT(gif::GifRecorder, "GifRecorder");
 
@@ -61,10 +64,36 @@ void GifRecorder::Setup(engine::Node* camera, std::shared_ptr<engine::Asset> mat
 void GifRecorder::Record() {
   _state = RecorderState::Recording;
   _nextCaptureTime = -1.0;
+  if (!_source && !DefaultFrameSource()) AttachRenderer();
 }
 
 void GifRecorder::Pause() {
   if (_state == RecorderState::Recording) _state = RecorderState::Paused;
+  DetachRenderer();
+}
+
+void GifRecorder::AttachRenderer() {
+  auto* renderer = engine::RenderSystem::TryCurrent();
+  if (!renderer || _renderListener != 0) return;
+  // The renderer reads frames back only while someone listens: listen only while recording.
+  _renderListener = renderer->AddFrameListener([this](const engine::FrameImage& image) {
+    if (_state != RecorderState::Recording || !image.rgba || !CaptureDue()) return;
+    GifFrame raw;
+    raw.width = image.width;
+    raw.height = image.height;
+    raw.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+    if (image.rgba->size() < raw.rgba.size()) return;
+    const size_t row = size_t(image.width) * 4;
+    for (int y = 0; y < image.height; ++y)  // the renderer's rows go bottom up
+      std::copy_n(image.rgba->data() + size_t(image.height - 1 - y) * row, row, raw.rgba.data() + size_t(y) * row);
+    Push(raw);
+  });
+}
+
+void GifRecorder::DetachRenderer() {
+  if (_renderListener == 0) return;
+  if (auto* renderer = engine::RenderSystem::TryCurrent()) renderer->RemoveFrameListener(_renderListener);
+  _renderListener = 0;
 }
 
 void GifRecorder::OnEnable() {
@@ -81,19 +110,24 @@ void GifRecorder::OnDisable() {
 
 void GifRecorder::OnDestroy() {
   OnDisable();
+  DetachRenderer();
   WaitForSaves();
 }
 
 void GifRecorder::OnFrameDrawn() {
   DeliverFinishedSaves();
-  if (_state != RecorderState::Recording) return;
+  if (_state != RecorderState::Recording || _renderListener != 0) return;
+  if (CaptureDue()) CaptureNow();
+}
+
+bool GifRecorder::CaptureDue() {
   double now = engine::Time::unscaledTime();
-  if (_nextCaptureTime >= 0.0 && now + 1e-6 < _nextCaptureTime) return;
+  if (_nextCaptureTime >= 0.0 && now + 1e-6 < _nextCaptureTime) return false;
   double interval = 1.0 / _framesPerSecond;
   // Keep the average rate; after a long hitch start afresh instead of catching up.
   _nextCaptureTime = (_nextCaptureTime < 0.0 || now - _nextCaptureTime > interval) ? now + interval
                                                                                    : _nextCaptureTime + interval;
-  CaptureNow();
+  return true;
 }
 
 void GifRecorder::CaptureNow() {
@@ -101,12 +135,31 @@ void GifRecorder::CaptureNow() {
   FrameSource source = _source ? _source : DefaultFrameSource();
   if (!source) return;
   GifFrame raw;
-  if (!source(raw) || !raw.Valid()) return;
+  if (!source(raw)) return;
+  Push(raw);
+}
+
+void GifRecorder::Push(const GifFrame& raw) {
+  if (!raw.Valid()) return;
   int height = _autoAspect ? std::max(1, int(std::lround(double(_width) * raw.height / raw.width))) : _height;
   if (_autoAspect) _height = height;
   auto frame = std::make_shared<GifFrame>(ScaleFrame(raw, _width, height));
   _frames.push_back(std::move(frame));
   while (_frames.size() > _capacity) _frames.pop_front();
+}
+
+std::vector<std::shared_ptr<engine::Texture>> GifRecorder::FrameTextures() const {
+  std::vector<std::shared_ptr<engine::Texture>> out;
+  for (const auto& frame : _frames) {
+    std::vector<uint8_t> bottomUp(frame->rgba.size());
+    const size_t row = size_t(frame->width) * 4;
+    for (int y = 0; y < frame->height; ++y)
+      std::copy_n(frame->rgba.data() + size_t(y) * row, row, bottomUp.data() + size_t(frame->height - 1 - y) * row);
+    auto texture = std::make_shared<engine::Texture>();
+    texture->SetPixels(frame->width, frame->height, std::move(bottomUp));
+    out.push_back(std::move(texture));
+  }
+  return out;
 }
 
 std::string GifRecorder::ResolveSaveFolder() const {

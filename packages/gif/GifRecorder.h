@@ -15,12 +15,13 @@
 namespace engine {
 class Asset;
 class Node;
+class Texture;
 }
 
 namespace gif {
 
-// Supplies the frame on screen now (RGBA, rows top to bottom); false when none can be read. The
-// renderer installs the default source when it can read frames back; tests push synthetic frames.
+// Supplies the frame on screen now (RGBA, rows top to bottom); false when none can be read. Without a
+// source the recorder takes the renderer's drawn frames; tests push synthetic frames.
 using FrameSource = std::function<bool(GifFrame& out)>;
 
 enum class RecorderState { Idle, Recording, Paused };
@@ -45,6 +46,8 @@ class GifRecorder final : public engine::Behaviour {
   RecorderState state() const { return _state; }
   // The buffered frames, oldest first.
   std::vector<GifFramePtr> Frames() const { return {_frames.begin(), _frames.end()}; }
+  // The buffered frames as textures (for display in the UI), oldest first.
+  std::vector<std::shared_ptr<engine::Texture>> FrameTextures() const;
   int width() const { return _width; }
   int height() const { return _height; }
   int framesPerSecond() const { return _framesPerSecond; }
@@ -83,6 +86,11 @@ class GifRecorder final : public engine::Behaviour {
   };
   std::string ResolveSaveFolder() const;
   void OnFrameDrawn();
+  // True when a frame is due at the capture rate (advances the schedule).
+  bool CaptureDue();
+  void Push(const GifFrame& raw);
+  void AttachRenderer();
+  void DetachRenderer();
 
   engine::Node* _camera = nullptr;
   std::shared_ptr<engine::Asset> _material;
@@ -95,6 +103,7 @@ class GifRecorder final : public engine::Behaviour {
   double _nextCaptureTime = -1.0;
   FrameSource _source;
   int _frameCallback = 0;
+  int _renderListener = 0;
   int _nextSaveId = 0;
   std::vector<std::future<void>> _saves;
   std::mutex _finishedMutex;

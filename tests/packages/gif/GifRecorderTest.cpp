@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "packages/gif/GifEncoder.h"
 #include "packages/gif/GifRecorder.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -99,6 +100,10 @@ TEST(GifRecorder, KeepsTheLastSecondsAtItsRateAndSavesInTheBackground) {
   engine.RunFor(9.0);
   EXPECT_EQ(recorder->Frames().size(), 60u) << "5 s buffer";
   EXPECT_EQ(recorder->height(), 30) << "height from the source's aspect";
+  auto textures = recorder->FrameTextures();
+  ASSERT_EQ(textures.size(), 60u);
+  EXPECT_EQ(textures[0]->width(), 40);
+  EXPECT_EQ(textures[0]->height(), 30);
   recorder->Pause();
   int served = source.served;
   engine.RunFor(1.0);
