@@ -1,5 +1,0 @@
-#include "engine/ui/GraphicRaycaster.h"
-
-#include "engine/assets/TypeRegistry.h"
-
-ENGINE_REGISTER_COMPONENT(engine::GraphicRaycaster, "GraphicRaycaster");

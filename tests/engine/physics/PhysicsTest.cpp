@@ -1,0 +1,408 @@
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+using namespace engine;
+
+namespace {
+
+// Records the contact calls its node receives.
+class ContactRecorder : public Behaviour {
+ public:
+  std::vector<Collision> enters, exits;
+  std::vector<Ref<Collider>> triggerEnters, triggerExits;
+  std::function<void(const Collision&)> onEnter;
+  void OnCollisionEnter(const Collision& c) override {
+    enters.push_back(c);
+    if (onEnter) onEnter(c);
+  }
+  void OnCollisionExit(const Collision& c) override { exits.push_back(c); }
+  void OnTriggerEnter(Collider* other) override { triggerEnters.push_back(other); }
+  void OnTriggerExit(Collider* other) override { triggerExits.push_back(other); }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  Engine engine;
+
+  Node* Box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool dynamic, int layer = 0) {
+    Node* n = Node::Create(name);
+    n->SetLayer(layer);
+    n->SetPosition(pos);
+    n->AddComponent<BoxCollider>()->SetSize(size);
+    if (dynamic) n->AddComponent<Rigidbody>();
+    return n;
+  }
+  Node* Ball(const std::string& name, glm::vec3 pos, float radius, bool dynamic, int layer = 0) {
+    Node* n = Node::Create(name);
+    n->SetLayer(layer);
+    n->SetPosition(pos);
+    n->AddComponent<SphereCollider>()->SetRadius(radius);
+    if (dynamic) n->AddComponent<Rigidbody>();
+    return n;
+  }
+  Node* Floor(int layer = 0) { return Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false, layer); }
+  PhysicsWorld& world() { return engine.Service<PhysicsWorld>(); }
+};
+
+TEST_F(PhysicsTest, BoxFallsAndLandsOnTheStaticFloor) {
+  Node* floor = Floor();
+  Node* box = Box("Box", {0, 5, 0}, {1, 1, 1}, true);
+  auto* rec = box->AddComponent<ContactRecorder>();
+  auto* floorRec = floor->AddComponent<ContactRecorder>();
+
+  engine.RunFor(0.5);
+  EXPECT_LT(box->position().y, 5.0f - 0.5f * 9.81f * 0.4f * 0.4f);  // it falls
+  engine.RunFor(3.0);
+  EXPECT_NEAR(box->position().y, 0.5f, 0.05f);
+  EXPECT_LT(glm::length(box->GetComponent<Rigidbody>()->velocity()), 0.05f);
+
+  ASSERT_EQ(rec->enters.size(), 1u);
+  const Collision& c = rec->enters[0];
+  EXPECT_EQ(c.collider.Get(), floor->GetComponent<Collider>());
+  EXPECT_EQ(c.thisCollider.Get(), box->GetComponent<Collider>());
+  EXPECT_EQ(c.rigidbody.Get(), nullptr);
+  ASSERT_GT(c.contactCount(), 0);
+  EXPECT_GT(c.GetContact(0).normal.y, 0.9f);  // from the floor toward the box
+  EXPECT_NEAR(c.GetContact(0).point.y, 0.0f, 0.15f);
+  EXPECT_GT(c.relativeVelocity.y, 5.0f);  // the floor approaches the falling box from below
+  ASSERT_EQ(floorRec->enters.size(), 1u);
+  EXPECT_EQ(floorRec->enters[0].rigidbody.Get(), box->GetComponent<Rigidbody>());
+  EXPECT_LT(floorRec->enters[0].GetContact(0).normal.y, -0.9f);
+  EXPECT_TRUE(rec->exits.empty());
+}
+
+TEST_F(PhysicsTest, ContactsReachTheRigidbodyNodeOfAChildCollider) {
+  Floor();
+  Node* body = Node::Create("Body");
+  body->SetPosition({0, 3, 0});
+  body->AddComponent<Rigidbody>();
+  auto* bodyRec = body->AddComponent<ContactRecorder>();
+  Node* part = Node::Create("Part", body);
+  part->SetLocalPosition({0, -0.5f, 0});
+  part->AddComponent<BoxCollider>()->SetSize({1, 0.2f, 1});
+  auto* partRec = part->AddComponent<ContactRecorder>();
+  engine.RunFor(2.0);
+  EXPECT_NEAR(part->position().y, 0.1f, 0.05f);
+  EXPECT_EQ(bodyRec->enters.size(), 1u);
+  EXPECT_EQ(partRec->enters.size(), 1u);
+  EXPECT_EQ(part->GetComponent<Collider>()->attachedRigidbody(), body->GetComponent<Rigidbody>());
+}
+
+TEST_F(PhysicsTest, TriggerReportsOneEnterAndOneExit) {
+  Node* zone = Box("Zone", {0, 2, 0}, {4, 1, 4}, false);
+  zone->GetComponent<Collider>()->SetIsTrigger(true);
+  auto* zoneRec = zone->AddComponent<ContactRecorder>();
+  Node* ball = Ball("Ball", {0, 5, 0}, 0.25f, true);
+  auto* ballRec = ball->AddComponent<ContactRecorder>();
+  engine.RunFor(1.5);
+  EXPECT_LT(ball->position().y, 0.0f);  // a trigger stops nothing
+  ASSERT_EQ(zoneRec->triggerEnters.size(), 1u);
+  EXPECT_EQ(zoneRec->triggerEnters[0].Get(), ball->GetComponent<Collider>());
+  EXPECT_EQ(zoneRec->triggerExits.size(), 1u);
+  EXPECT_EQ(ballRec->triggerEnters.size(), 1u);
+  EXPECT_TRUE(zoneRec->enters.empty());
+  EXPECT_TRUE(ballRec->enters.empty());
+}
+
+TEST_F(PhysicsTest, LayersThatDoNotCollidePassThroughAndLayerChangesApply) {
+  Floor(31);
+  world().SetLayerCollision(12, 31, false);
+  Node* ghost = Box("Ghost", {2, 2, 0}, {1, 1, 1}, true, 12);
+  Node* solid = Box("Solid", {-2, 2, 0}, {1, 1, 1}, true, 0);
+  engine.RunFor(2.0);
+  EXPECT_LT(ghost->position().y, -2.0f);
+  EXPECT_NEAR(solid->position().y, 0.5f, 0.05f);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(12, 31));
+
+  // Moving the resting box to the non-colliding layer drops it through the floor.
+  solid->SetLayer(12);
+  engine.RunFor(1.0);
+  EXPECT_LT(solid->position().y, -1.0f);
+}
+
+TEST_F(PhysicsTest, IgnoredColliderPairsPassThrough) {
+  Node* floor = Floor();
+  Node* a = Box("A", {-2, 2, 0}, {1, 1, 1}, true);
+  Node* b = Box("B", {2, 2, 0}, {1, 1, 1}, true);
+  Physics::IgnoreCollision(a->GetComponent<Collider>(), floor->GetComponent<Collider>());
+  EXPECT_TRUE(Physics::GetIgnoreCollision(floor->GetComponent<Collider>(), a->GetComponent<Collider>()));
+  engine.RunFor(2.0);
+  EXPECT_LT(a->position().y, -2.0f);
+  EXPECT_NEAR(b->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, AContactThatBeginsAndEndsWithinOneStepIsReported) {
+  // A fast bouncing ball touches the wall for a single tick: the enter is seen and the exit follows.
+  Box("Wall", {3, 0, 0}, {0.2f, 4, 4}, false)->GetComponent<Collider>()->SetBounciness(1.0f);
+  Node* ball = Ball("Ball", {0, 0, 0}, 0.2f, true);
+  ball->GetComponent<Collider>()->SetBounciness(1.0f);
+  auto* body = ball->GetComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  body->SetVelocity({30, 0, 0});
+  auto* rec = ball->AddComponent<ContactRecorder>();
+  engine.RunFor(0.5);
+  ASSERT_EQ(rec->enters.size(), 1u);
+  EXPECT_EQ(rec->exits.size(), 1u);
+  EXPECT_LT(body->velocity().x, -10.0f);  // it bounced
+  EXPECT_LT(rec->enters[0].GetContact(0).normal.x, -0.9f);
+}
+
+TEST_F(PhysicsTest, RaycastHonoursTheLayerMaskTriggersAndTheHitLimit) {
+  for (int i = 0; i < 5; ++i) Box("Target" + std::to_string(i), {2.0f + 2.0f * float(i), 0, 0}, {1, 1, 1}, false, 0);
+  Box("Puppet", {1, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 9);
+  Box("Zone", {0.5f, 0, 0}, {0.2f, 1, 1}, false, 0)->GetComponent<Collider>()->SetIsTrigger(true);
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, Physics::Infinity, 1 << 0, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.node()->name, "Target0");
+  EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, Physics::Infinity, 1 << 9));
+  EXPECT_EQ(hit.node()->name, "Puppet");
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+  EXPECT_EQ(hit.node()->name, "Zone");  // triggers are hit by default
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, 1.0f, 1 << 0, QueryTriggerInteraction::Ignore));
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {-1, 0, 0}));
+
+  EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, Physics::Infinity, 1 << 0, QueryTriggerInteraction::Ignore).size(), 5u);
+  std::array<RaycastHit, 3> buffer;
+  int n = Physics::RaycastNonAlloc(Ray({0, 0, 0}, {1, 0, 0}), buffer, Physics::Infinity, 1 << 0,
+                                   QueryTriggerInteraction::Ignore);
+  ASSERT_EQ(n, 3);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_TRUE(buffer[size_t(i)].collider);
+    EXPECT_EQ(buffer[size_t(i)].node()->layer(), 0);
+    EXPECT_EQ(buffer[size_t(i)].node()->name.rfind("Target", 0), 0u);
+  }
+  // A kept hit reads null once its collider is gone.
+  DestroyImmediate(buffer[0].node());
+  EXPECT_FALSE(buffer[0].collider);
+}
+
+TEST_F(PhysicsTest, QueriesSeeNodesMovedThisFrame) {
+  Node* box = Box("Box", {0, 0, 0}, {1, 1, 1}, false);
+  engine.RunFrames(2);
+  box->SetPosition({10, 0, 0});
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}));
+  EXPECT_TRUE(Physics::Raycast({10, 5, 0}, {0, -1, 0}));
+}
+
+TEST_F(PhysicsTest, OverlapSphereFindsCollidersInRadiusOnTheMask) {
+  Box("Near", {1, 0, 0}, {1, 1, 1}, false, 0);
+  Ball("Touching", {0, 2.4f, 0}, 0.5f, false, 0);
+  Box("Far", {5, 0, 0}, {1, 1, 1}, false, 0);
+  Box("OtherLayer", {-1, 0, 0}, {1, 1, 1}, false, 9);
+  auto names = [](const std::vector<Collider*>& cs) {
+    std::vector<std::string> out;
+    for (auto* c : cs) out.push_back(c->node()->name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 0}, 2.0f, 1 << 0)), (std::vector<std::string>{"Near", "Touching"}));
+  EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 0}, 2.0f)), (std::vector<std::string>{"Near", "OtherLayer", "Touching"}));
+  EXPECT_TRUE(Physics::OverlapSphere({0, -10, 0}, 2.0f).empty());
+}
+
+TEST_F(PhysicsTest, ExplosionPushesBodiesWithinItsRadiusOnly) {
+  std::vector<Node*> balls;
+  for (float x : {2.0f, 5.0f, 12.0f}) {
+    Node* b = Ball("Ball" + std::to_string(int(x)), {x, 0, 0}, 0.5f, true);
+    b->GetComponent<Rigidbody>()->SetUseGravity(false);
+    balls.push_back(b);
+  }
+  engine.RunFrames(1);
+  for (Node* b : balls) b->GetComponent<Rigidbody>()->AddExplosionForce(10.0f, {0, 0, 0}, 10.0f, 0.0f, ForceMode::Impulse);
+  engine.RunFrames(2);
+  glm::vec3 near = balls[0]->GetComponent<Rigidbody>()->velocity();
+  glm::vec3 mid = balls[1]->GetComponent<Rigidbody>()->velocity();
+  glm::vec3 far = balls[2]->GetComponent<Rigidbody>()->velocity();
+  EXPECT_NEAR(near.x, 10.0f * (1.0f - 1.5f / 10.0f), 0.1f);  // measured to the closest surface point
+  EXPECT_NEAR(mid.x, 10.0f * (1.0f - 4.5f / 10.0f), 0.1f);
+  EXPECT_EQ(far, glm::vec3(0.0f));
+  EXPECT_NEAR(near.y, 0.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, AKinematicPlatformMovedThroughItsNodeCarriesABox) {
+  Node* platform = Box("Platform", {0, 0, 0}, {4, 0.5f, 4}, true);
+  platform->GetComponent<Rigidbody>()->SetIsKinematic(true);
+  Node* box = Box("Box", {0, 0.75f, 0}, {1, 1, 1}, true);
+  box->GetComponent<Collider>()->SetFriction(1.0f);
+  platform->GetComponent<Collider>()->SetFriction(1.0f);
+  engine.RunFor(0.5);
+  for (int frame = 0; frame < 120; ++frame) {  // 1 m/s along x and 0.5 m/s up, like a tween
+    platform->SetPosition(platform->position() + glm::vec3(1.0f / 60.0f, 0.5f / 60.0f, 0));
+    engine.RunFrames(1);
+  }
+  EXPECT_NEAR(platform->position().x, 2.0f, 1e-3f);
+  EXPECT_NEAR(box->position().x, 2.0f, 0.3f);
+  EXPECT_NEAR(box->position().y, platform->position().y + 0.75f, 0.1f);
+}
+
+TEST_F(PhysicsTest, AStaticColliderMovedByItsNodePushesLikeAKinematicBody) {
+  Node* pusher = Box("Pusher", {-2, 0.5f, 0}, {1, 1, 1}, false);
+  Floor();
+  Node* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, true);
+  engine.RunFor(0.3);
+  for (int frame = 0; frame < 60; ++frame) {
+    pusher->SetPosition(pusher->position() + glm::vec3(2.0f / 60.0f, 0, 0));
+    engine.RunFrames(1);
+  }
+  EXPECT_GT(box->position().x, 0.8f);
+}
+
+TEST_F(PhysicsTest, MovingADynamicBodysNodeTeleportsIt) {
+  Node* box = Box("Box", {0, 10, 0}, {1, 1, 1}, true);
+  engine.RunFor(0.5);
+  glm::vec3 v = box->GetComponent<Rigidbody>()->velocity();
+  box->SetPosition({5, 20, 0});
+  engine.RunFrames(3);
+  EXPECT_NEAR(box->position().x, 5.0f, 1e-3f);
+  EXPECT_GT(box->position().y, 19.5f);
+  EXPECT_LT(box->GetComponent<Rigidbody>()->velocity().y, v.y);  // velocity kept and still growing
+}
+
+TEST_F(PhysicsTest, HingeLimitsHoldTheBar) {
+  // A bar hinged at its left end about z starts horizontal; gravity swings it down to the -45 degree limit.
+  Node* bar = Box("Bar", {1, 5, 0}, {2, 0.2f, 0.2f}, true);
+  auto* hinge = bar->AddComponent<HingeJoint>();
+  hinge->SetAnchor({-1, 0, 0});
+  hinge->SetAxis({0, 0, 1});
+  hinge->SetUseLimits(true);
+  hinge->SetLimits({-45.0f, 45.0f});
+  engine.RunFor(3.0);
+  glm::vec3 tip = bar->TransformPoint({1, 0, 0});
+  glm::vec3 pivot = bar->TransformPoint({-1, 0, 0});
+  EXPECT_NEAR(pivot.x, 0.0f, 0.05f);
+  EXPECT_NEAR(pivot.y, 5.0f, 0.05f);
+  float angle = glm::degrees(std::atan2(tip.y - pivot.y, tip.x - pivot.x));
+  EXPECT_NEAR(angle, -45.0f, 4.0f);
+  EXPECT_NEAR(hinge->angle(), -45.0f, 4.0f);
+}
+
+TEST_F(PhysicsTest, CharacterJointKeepsTheSwingInsideItsCone) {
+  Node* anchor = Box("Anchor", {0, 5, 0}, {0.2f, 0.2f, 0.2f}, true);
+  anchor->GetComponent<Rigidbody>()->SetIsKinematic(true);
+  Node* limb = Node::Create("Limb");
+  limb->SetPosition({0, 4, 0});
+  auto* capsule = limb->AddComponent<CapsuleCollider>();
+  capsule->SetRadius(0.1f);
+  capsule->SetHeight(2.0f);
+  auto* body = limb->AddComponent<Rigidbody>();
+  auto* joint = limb->AddComponent<CharacterJoint>();
+  joint->SetConnectedBody(anchor->GetComponent<Rigidbody>());
+  joint->SetAnchor({0, 1, 0});
+  joint->SetAxis({0, -1, 0});
+  joint->SetSwingAxis({1, 0, 0});
+  joint->SetSwingLimits(30.0f, 30.0f);
+  joint->SetTwistLimits(-10.0f, 10.0f);
+  engine.RunFrames(2);
+  body->AddForceAtPosition({6, 0, 0}, limb->TransformPoint({0, -1, 0}), ForceMode::Impulse);
+  float worst = 0.0f;
+  for (int i = 0; i < 120; ++i) {
+    engine.RunFrames(1);
+    glm::vec3 down = glm::normalize(limb->TransformDirection({0, -1, 0}));
+    worst = std::max(worst, glm::degrees(std::acos(std::clamp(-down.y, -1.0f, 1.0f))));
+  }
+  EXPECT_GT(worst, 15.0f);  // it did swing
+  EXPECT_LT(worst, 40.0f);  // but not past the cone (a little softness allowed)
+  EXPECT_NEAR(glm::length(limb->TransformPoint({0, 1, 0}) - glm::vec3(0, 5, 0)), 0.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, BrokenJointIsRemovedAndReported) {
+  Node* box = Box("Box", {0, 5, 0}, {1, 1, 1}, true);
+  box->GetComponent<Rigidbody>()->SetMass(10.0f);
+  auto* joint = box->AddComponent<FixedJoint>();
+  joint->SetBreakForce(50.0f);  // holds 10 kg? no: gravity needs ~98 N
+  int breaks = 0;
+  joint->OnBreak.Add([&](float) { ++breaks; });
+  Ref<Joint> ref(joint);
+  engine.RunFor(1.0);
+  EXPECT_EQ(breaks, 1);
+  EXPECT_FALSE(ref);
+  EXPECT_LT(box->position().y, 4.0f);
+
+  Node* held = Box("Held", {3, 5, 0}, {1, 1, 1}, true);
+  held->AddComponent<FixedJoint>();
+  engine.RunFor(1.0);
+  EXPECT_NEAR(held->position().y, 5.0f, 0.02f);
+}
+
+TEST_F(PhysicsTest, CallbacksMayDestroyCollidersAndBodies) {
+  Floor();
+  Node* box = Box("Box", {0, 2, 0}, {1, 1, 1}, true);
+  Node* other = Box("Other", {0.2f, 4, 0}, {1, 1, 1}, true);
+  auto* rec = box->AddComponent<ContactRecorder>();
+  rec->onEnter = [&](const Collision& c) {
+    if (c.collider->node() == other) DestroyImmediate(other);
+    else DestroyImmediate(c.collider.Get());
+    DestroyImmediate(box->GetComponent<Rigidbody>());
+  };
+  engine.RunFor(2.0);
+  EXPECT_GE(rec->enters.size(), 1u);
+  EXPECT_GT(box->position().y, 0.0f);  // its collider stays, now static
+}
+
+TEST_F(PhysicsTest, MeshColliderFromAPrimitiveHoldsABox) {
+  Node* ground = Node::Create("Ground");
+  ground->SetLocalScale({4, 1, 4});
+  auto* mc = ground->AddComponent<MeshCollider>();
+  mc->SetPrimitive("Plane");
+  Node* box = Box("Box", {0, 2, 0}, {1, 1, 1}, true);
+  engine.RunFor(2.0);
+  EXPECT_NEAR(box->position().y, 0.5f, 0.06f);
+}
+
+// The physics step follows the scaled fixed step: none at time scale 0, smooth slow motion otherwise.
+TEST(PhysicsStep, FollowsTheTimeScale) {
+  struct Case {
+    float timeScale;
+    float fixedStep;
+  };
+  for (Case c : {Case{0.0f, 0.02f}, Case{0.0f, 0.0f}, Case{0.05f, 0.001f}, Case{0.25f, 0.02f}, Case{1.0f, 0.02f}}) {
+    Engine local;
+    Node* ball = Node::Create("Ball");
+    ball->SetPosition({0, 100, 0});
+    ball->AddComponent<SphereCollider>();
+    ball->AddComponent<Rigidbody>();
+    local.RunFrames(1);  // the body enters the world
+    Time::SetTimeScale(c.timeScale);
+    Time::SetFixedDeltaTime(c.fixedStep);
+    auto& w = local.Service<PhysicsWorld>();
+    uint64_t before = w.stepCount();
+    double gameBefore = Time::timeAsDouble();
+    float yBefore = ball->position().y;
+    local.RunFor(1.0);
+    double game = Time::timeAsDouble() - gameBefore;
+    SCOPED_TRACE(c.timeScale);
+    if (c.timeScale == 0.0f) {
+      EXPECT_EQ(w.stepCount(), before);
+      EXPECT_EQ(ball->position().y, yBefore);
+      continue;
+    }
+    EXPECT_GT(w.stepCount() - before, 10u);
+    float expected = 0.5f * 9.81f * float(game * game);
+    EXPECT_NEAR(yBefore - ball->position().y, expected, 0.25f * expected + 0.02f);
+  }
+}
+
+}  // namespace
