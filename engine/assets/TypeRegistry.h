@@ -119,7 +119,7 @@ struct Registrar {
 // Registers a component class under a template type name. Put it in the class's .cpp at namespace scope:
 //   ENGINE_REGISTER_COMPONENT(ru::tovrik::game::Character, "Character")
 #define ENGINE_REGISTER_COMPONENT(Type, Name) \
-  static ::engine::detail::Registrar<Type> ENGINE_CONCAT(engineTypeRegistrar_, __LINE__)(Name, true)
+  static ::engine::detail::Registrar<Type> ENGINE_CONCAT(engineTypeRegistrar_, __COUNTER__)(Name, true)
 // Registers a data asset class (loaded from {"type": Name, ...} JSON files by Resources).
 #define ENGINE_REGISTER_ASSET(Type, Name) \
-  static ::engine::detail::Registrar<Type> ENGINE_CONCAT(engineTypeRegistrar_, __LINE__)(Name, false)
+  static ::engine::detail::Registrar<Type> ENGINE_CONCAT(engineTypeRegistrar_, __COUNTER__)(Name, false)
