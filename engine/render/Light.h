@@ -12,7 +12,7 @@ enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 class Light final : public Behaviour {
  public:
   glm::vec4 color{1.0f, 0.96f, 0.9f, 1.0f};
-  float intensity = 1.0f;
+  float intensity = 0.8f;
   LightShadows shadows = LightShadows::Soft;
   float shadowStrength = 0.35f;
 

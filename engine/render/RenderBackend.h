@@ -34,6 +34,7 @@ struct RenderSystem::Frame {
   const UiDrawList* ui = nullptr;
   RenderSettings settings;
   uint64_t frameIndex = 0;
+  int qualityLevel = 3;  // platform::Quality level
 };
 
 class RenderBackend {

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Quality.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderBackend.h"
@@ -97,6 +98,7 @@ void RenderSystem::CollectFrame(Frame& frame) {
   frame.ui = &_uiDrawList;
   frame.settings = _settings;
   frame.frameIndex = _engine.frameCount();
+  frame.qualityLevel = _engine.Service<platform::Quality>().level();
 }
 
 void RenderSystem::RenderFrame() {

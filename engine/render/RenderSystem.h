@@ -20,7 +20,7 @@ class Camera;
 
 // Scene-wide look: ambient light and the shadow settings.
 struct RenderSettings {
-  glm::vec4 ambientLight{0.52f, 0.55f, 0.62f, 1.0f};
+  glm::vec4 ambientLight{0.47f, 0.49f, 0.56f, 1.0f};
   // Shadows of the directional light: the square of world space (metres, around the main camera's
   // target) that the shadow map covers, and its resolution.
   float shadowDistance = 30.0f;

@@ -613,7 +613,8 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
     _lightDir = glm::normalize(frame.light->direction());
     _lightColor = glm::vec3(frame.light->color) * frame.light->intensity;
     _shadowStrength = std::clamp(frame.light->shadowStrength, 0.0f, 1.0f);
-    if (frame.light->shadows != LightShadows::None) ShadowPass(frame);
+    // Shadows from "Medium" up.
+    if (frame.light->shadows != LightShadows::None && frame.qualityLevel >= 2) ShadowPass(frame);
   } else {
     _lightDir = glm::normalize(_lightDir);
   }
@@ -676,7 +677,7 @@ void GLBackend::ShadowPass(const RenderSystem::Frame& frame) {
   if (!any) return;
   casters.extents = glm::min(casters.extents, glm::vec3(frame.settings.shadowDistance));
   float radius = std::max(0.5f, glm::length(casters.extents));
-  int size = std::clamp(frame.settings.shadowMapSize, 256, 4096);
+  int size = std::clamp(frame.qualityLevel >= 3 ? frame.settings.shadowMapSize : frame.settings.shadowMapSize / 2, 256, 4096);
   if (!_shadowFbo || _shadowSize != size) {
     if (_shadowFbo) gl::DeleteFramebuffers(1, &_shadowFbo);
     if (_shadowMap) gl::DeleteTextures(1, &_shadowMap);

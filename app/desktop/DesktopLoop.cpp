@@ -1,0 +1,229 @@
+#include "app/desktop/DesktopLoop.h"
+
+#include "app/desktop/Showcase.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Quality.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/RenderSystem.h"
+#include "packages/haptics/HapticsService.h"
+
+namespace app::desktop {
+
+namespace {
+
+// Feedback switched off by the player.
+class SilentHaptics final : public haptics::IHapticsService {
+ public:
+  bool IsSupported() override { return false; }
+  void Notification(haptics::NotificationFeedback) override {}
+  void Impact(haptics::ImpactFeedback) override {}
+  void SelectionChanged() override {}
+};
+
+void ApplyVibration(bool on) { haptics::Haptics::SetService(on ? nullptr : std::make_shared<SilentHaptics>()); }
+
+std::optional<engine::KeyCode> KeyFor(SDL_Keycode key) {
+  using engine::KeyCode;
+  switch (key) {
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_AC_BACK: return KeyCode::Escape;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_RETURN: return KeyCode::Return;
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_F11: return KeyCode::F11;
+    case SDLK_F12: return KeyCode::F12;
+    case SDLK_LALT: return KeyCode::LeftAlt;
+    case SDLK_RALT: return KeyCode::RightAlt;
+    case SDLK_a: return KeyCode::A;
+    case SDLK_d: return KeyCode::D;
+    case SDLK_s: return KeyCode::S;
+    case SDLK_w: return KeyCode::W;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    default:
+      if (key >= SDLK_0 && key <= SDLK_9) return KeyCode(int(KeyCode::Alpha0) + (key - SDLK_0));
+      return std::nullopt;
+  }
+}
+
+void FlushStore(engine::Engine& engine) {
+  try {
+    engine::Prefs::Current().Save();
+  } catch (const std::exception& e) {
+    engine::Log::Warning(std::string("Desktop: store not flushed: ") + e.what());
+  }
+}
+
+}  // namespace
+
+std::string ScreenshotFile(const std::string& picturesDir) {
+  std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  std::string base = picturesDir + "/tovrik-" + stamp;
+  std::string file = base + ".png";
+  for (int i = 2; std::filesystem::exists(file); ++i) file = base + "-" + std::to_string(i) + ".png";
+  return file;
+}
+
+int RunWindow(Boot& boot, const std::string& scene) {
+  engine::Engine& engine = *boot.engine;
+  std::string settingsFile = DesktopSettings::FileIn(boot.paths.data);
+  DesktopSettings settings = DesktopSettings::Load(settingsFile);
+  ApplyVibration(settings.vibration);
+
+  auto& rs = engine.Service<engine::RenderSystem>();
+  engine::WindowOptions window;
+  window.title = "tovrik";
+  window.width = settings.windowWidth;
+  window.height = settings.windowHeight;
+  window.fullscreen = settings.fullscreen;
+  window.visible = true;
+  std::string error;
+  if (!rs.StartWindow(window, error)) {
+    std::cerr << "tovrik: cannot open the game window: " << error << "\n";
+    return 3;
+  }
+  auto* sdlWindow = static_cast<SDL_Window*>(rs.nativeWindow());
+  auto syncSize = [&] {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(sdlWindow, &w, &h);
+    if (w > 0 && h > 0 && (w != rs.width() || h != rs.height())) rs.SetSize(w, h);
+  };
+  syncSize();
+  auto& quality = engine.Service<engine::platform::Quality>();
+  if (quality.targetFrameRate() < 0) quality.SetTargetFrameRate(60);
+
+  if (!LoadStartScene(engine, scene)) return 1;
+  if (EnsureCamera(engine)) engine::Log::Info("Desktop: the scene has no camera; showing the sample level");
+  engine::Log::Info("Desktop: playing \"" + engine.activeScene().name() + "\" (" + rs.backendName() + ")");
+
+  auto& input = engine.Service<engine::Input>();
+  bool mouseDown = false;
+  bool focused = true;
+  auto toPointer = [&](float x, float y) {
+    // Window coordinates (y down) to drawable pixels with y up from the bottom.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(sdlWindow, &ww, &wh);
+    float sx = float(rs.width()) / std::max(1, ww), sy = float(rs.height()) / std::max(1, wh);
+    return glm::vec2(x * sx, float(rs.height()) - y * sy);
+  };
+  auto toggleFullscreen = [&] {
+    settings.fullscreen = !settings.fullscreen;
+    rs.SetFullScreen(settings.fullscreen);
+    settings.Save(settingsFile);
+  };
+  auto setFocus = [&](bool on) {
+    if (on == focused) return;
+    focused = on;
+    engine.SendApplicationFocus(on);
+    engine.SendApplicationPause(!on);
+    if (!on) FlushStore(engine);
+  };
+
+  using clock = std::chrono::steady_clock;
+  bool running = true;
+  while (running && !engine.quitRequested()) {
+    auto frameStart = clock::now();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      rs.ProcessPlatformEvent(&event);
+      switch (event.type) {
+        case SDL_QUIT:
+          running = false;
+          break;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
+            syncSize();
+            if (!settings.fullscreen) {
+              SDL_GetWindowSize(sdlWindow, &settings.windowWidth, &settings.windowHeight);
+            }
+          } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            setFocus(false);
+          } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            setFocus(true);
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown = true;
+            input.QueuePointer({0, engine::PointerPhase::Down, toPointer(event.button.x, event.button.y)});
+          }
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && mouseDown) {
+            mouseDown = false;
+            input.QueuePointer({0, engine::PointerPhase::Up, toPointer(event.button.x, event.button.y)});
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID)
+            input.QueuePointer({0, engine::PointerPhase::Move, toPointer(event.motion.x, event.motion.y)});
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+          int ww = 1, wh = 1;
+          SDL_GetWindowSize(sdlWindow, &ww, &wh);
+          auto phase = event.type == SDL_FINGERDOWN ? engine::PointerPhase::Down
+                       : event.type == SDL_FINGERUP ? engine::PointerPhase::Up
+                                                    : engine::PointerPhase::Move;
+          input.QueuePointer({int(event.tfinger.fingerId & 0xffff), phase,
+                              toPointer(event.tfinger.x * ww, event.tfinger.y * wh)});
+          break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          bool down = event.type == SDL_KEYDOWN;
+          SDL_Keycode key = event.key.keysym.sym;
+          if (down && !event.key.repeat) {
+            if (key == SDLK_F11 || (key == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT))) toggleFullscreen();
+            if (key == SDLK_F12) {
+              std::string file = ScreenshotFile(boot.paths.pictures);
+              if (rs.SaveScreenshot(file)) engine::Log::Info("Desktop: screenshot saved to " + file);
+            }
+            if (key == SDLK_F9) {
+              settings.vibration = !settings.vibration;
+              ApplyVibration(settings.vibration);
+              settings.Save(settingsFile);
+              engine::Log::Info(std::string("Desktop: vibration ") + (settings.vibration ? "on" : "off"));
+            }
+          }
+          if (!event.key.repeat)
+            if (auto code = KeyFor(key)) input.QueueKey(*code, down);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    engine.Tick();
+    // Pace to the target frame rate when vsync does not (or runs faster); slower while in the background.
+    int fps = focused ? quality.targetFrameRate() : 10;
+    if (fps > 0) {
+      auto budget = std::chrono::duration<double>(1.0 / fps);
+      auto spent = clock::now() - frameStart;
+      if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
+  }
+  engine.SendApplicationQuit();
+  FlushStore(engine);
+  settings.Save(settingsFile);
+  return 0;
+}
+
+}  // namespace app::desktop

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "app/AppBoot.h"
+#include "app/desktop/DesktopSettings.h"
+
+namespace app::desktop {
+
+// The scene the desktop game starts with.
+inline constexpr const char* START_SCENE = "SampleScene";
+
+// Runs the game in a window until it is closed or the game quits: SDL events become engine input (the
+// left mouse button and touches as pointer 0 with y up from the bottom, Escape as the back key), F11 and
+// Alt+Enter toggle full screen, F12 saves a screenshot, F9 switches controller vibration; losing focus
+// pauses the game and flushes the store. Returns the process exit code.
+int RunWindow(Boot& boot, const std::string& scene);
+
+// Where F12 writes: <pictures>/tovrik-YYYYMMDD-HHMMSS.png (a suffix keeps names unique).
+std::string ScreenshotFile(const std::string& picturesDir);
+
+}  // namespace app::desktop

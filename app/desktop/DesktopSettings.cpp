@@ -1,0 +1,43 @@
+#include "app/desktop/DesktopSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/json/Json.h"
+
+namespace app::desktop {
+
+DesktopSettings DesktopSettings::Load(const std::string& file) {
+  DesktopSettings settings;
+  std::ifstream in(file);
+  if (!in) return settings;
+  std::stringstream text;
+  text << in.rdbuf();
+  auto result = engine::FromJsonOverwrite(text.str(), settings);
+  if (!result) engine::Log::Warning("Desktop: settings file " + file + " is damaged (" + result.error + "); using defaults");
+  settings.windowWidth = std::clamp(settings.windowWidth, 180, 7680);
+  settings.windowHeight = std::clamp(settings.windowHeight, 320, 7680);
+  return settings;
+}
+
+bool DesktopSettings::Save(const std::string& file) const {
+  std::string temporary = file + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << engine::ToJson(*this) << "\n";
+    if (!out) {
+      engine::Log::Error("Desktop: cannot write " + temporary);
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+    engine::Log::Error("Desktop: cannot replace " + file);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace app::desktop

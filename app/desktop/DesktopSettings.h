@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+namespace app::desktop {
+
+// The desktop window's settings, kept between runs in <data dir>/desktop-settings.json.
+struct DesktopSettings {
+  int windowWidth = 450;   // portrait, 720 × 1280 proportions
+  int windowHeight = 800;
+  bool fullscreen = false;
+  bool vibration = true;   // controller rumble for the game's haptic feedback
+
+  template <class V>
+  void Visit(V& v) {
+    v("windowWidth", windowWidth);
+    v("windowHeight", windowHeight);
+    v("fullscreen", fullscreen);
+    v("vibration", vibration);
+  }
+
+  // Reads the file; a missing file keeps the defaults, a malformed one is logged and keeps the defaults
+  // for what it could not read. Sizes are clamped to sensible bounds.
+  static DesktopSettings Load(const std::string& file);
+  // Writes atomically (a temporary file renamed over the old one); false (logged) on failure.
+  bool Save(const std::string& file) const;
+  static std::string FileIn(const std::string& dataDir) { return dataDir + "/desktop-settings.json"; }
+};
+
+}  // namespace app::desktop
