@@ -1,0 +1,59 @@
+#include "core/ui/BaseWindow.h"
+
+#include "core/managers/GameManager.h"
+#include "core/ui/UiManager.h"
+#include "core/utils/SceneObjectUtils.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/ui/Button.h"
+
+ENGINE_REGISTER_COMPONENT(ru::tovrik::core::UI::Windows::BaseWindow, "BaseWindow");
+
+namespace ru::tovrik::core::UI::Windows {
+
+void BaseWindow::Awake() {
+  Init();
+  if (engine::Button* close = FindButton("CloseButton")) close->onClick.Add(this, &BaseWindow::OnCloseButtonClick);
+}
+
+void BaseWindow::OnCloseButtonClick() {
+  OnButtonClick();
+  Close();
+}
+
+void BaseWindow::OnButtonClick() {
+  // The click sound would go to a registered sound manager; the game registers none.
+}
+
+void BaseWindow::Close() {
+  OnClosed.Raise();
+  Destroy();
+  if (UiManager* manager = Manager()) manager->CloseWindow(typeid(*this));
+}
+
+UiManager* BaseWindow::Manager() const {
+  auto* root = GameManager::instance;
+  if (!root || !root->HasManager<UiManager>()) return nullptr;
+  return root->GetManager<UiManager>();
+}
+
+engine::Node* BaseWindow::FindPart(const std::string& name) const {
+  return Utils::SceneObjectUtils::FindDescendent(node(), name);
+}
+
+engine::Button* BaseWindow::FindButton(const std::string& name) const {
+  engine::Node* part = FindPart(name);
+  return part ? part->GetComponent<engine::Button>() : nullptr;
+}
+
+std::shared_ptr<engine::Prefab> BaseWindow::GetTemplate() { return GetLinkFromTemplateName("Prefabs/Windows/BaseWindow"); }
+
+std::shared_ptr<engine::Prefab> BaseWindow::GetLinkFromTemplateName(const std::string& path) {
+  engine::Engine* engine = engine::Engine::TryCurrent();
+  return engine ? engine->resources().Load<engine::Prefab>(path) : nullptr;
+}
+
+}  // namespace ru::tovrik::core::UI::Windows

@@ -1,0 +1,365 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/Prefab.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/input/Input.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiSystem.h"
+#include "tests/support/UiTap.h"
+
+using namespace engine;
+
+namespace {
+
+Node* MakeCanvas(const std::string& name, int sortingOrder, Node* parent = nullptr) {
+  Node* n = Node::Create(name, parent);
+  auto* c = n->AddComponent<Canvas>();
+  c->sortingOrder = sortingOrder;
+  n->AddComponent<GraphicRaycaster>();
+  return n;
+}
+// A child rectangle with point anchors at the parent's centre.
+Node* MakeRect(Node* parent, const std::string& name, glm::vec2 position, glm::vec2 size) {
+  Node* n = Node::Create(name, parent);
+  auto* rt = n->AddComponent<RectTransform>();
+  rt->anchoredPosition = position;
+  rt->sizeDelta = size;
+  return n;
+}
+Button* MakeButton(Node* parent, const std::string& name, glm::vec2 position, glm::vec2 size, int* clicks) {
+  Node* n = MakeRect(parent, name, position, size);
+  n->AddComponent<Image>();
+  auto* b = n->AddComponent<Button>();
+  b->onClick.Add([clicks] { ++*clicks; });
+  return b;
+}
+// Screen point of a canvas point (reference 720 x 1280 on the default 720 x 1280 screen: the same scale).
+glm::vec2 Screen(glm::vec2 canvasPoint) { return canvasPoint + glm::vec2(360.0f, 640.0f); }
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Log::SetConsoleEnabled(false); }
+  void TearDown() override { Log::SetConsoleEnabled(true); }
+  Engine engine;
+};
+
+TEST(CanvasScale, ScaleFollowsTheWeightedScreenRatio) {
+  struct Case {
+    glm::vec2 screen;
+    float match;
+    float expected;
+  } cases[] = {
+      {{720, 1280}, 0.5f, 1.0f},   {{1440, 2560}, 0.0f, 2.0f}, {{1080, 1280}, 0.0f, 1.5f},
+      {{1080, 1280}, 1.0f, 1.0f},  {{1440, 1280}, 0.5f, 1.41421f},
+  };
+  for (auto& c : cases)
+    EXPECT_NEAR(Canvas::ComputeScaleFactor(CanvasScaleMode::ScaleWithScreenSize, c.screen, {720, 1280}, c.match, 1.0f),
+                c.expected, 1e-4f)
+        << c.screen.x << "x" << c.screen.y << " match " << c.match;
+  EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor(CanvasScaleMode::ConstantPixelSize, {100, 100}, {720, 1280}, 0.5f, 2.0f), 2.0f);
+  EXPECT_FLOAT_EQ(Canvas::ComputeScaleFactor(CanvasScaleMode::ScaleWithScreenSize, {0, 0}, {720, 1280}, 0.5f, 1.0f), 1.0f);
+}
+
+TEST_F(UiTest, AnchorsPivotAndScreenScalingPlaceTheCorners) {
+  engine.Service<Input>().SetScreenSize(1440, 2560);  // twice the reference: 2 pixels per unit
+  Node* canvas = MakeCanvas("Canvas", 0);
+  // Stretched over the top half with a 20-unit margin.
+  Node* panel = Node::Create("Panel", canvas);
+  auto* rt = panel->AddComponent<RectTransform>();
+  rt->anchorMin = {0.0f, 0.5f};
+  rt->anchorMax = {1.0f, 1.0f};
+  rt->sizeDelta = {-40.0f, -40.0f};
+  auto corners = rt->GetWorldCorners();
+  EXPECT_NEAR(corners[0].x, 40.0f, 1e-3f);
+  EXPECT_NEAR(corners[0].y, 1280.0f + 40.0f, 1e-3f);
+  EXPECT_NEAR(corners[2].x, 1440.0f - 40.0f, 1e-3f);
+  EXPECT_NEAR(corners[2].y, 2560.0f - 40.0f, 1e-3f);
+
+  // A child pinned to the panel's top-right corner by its pivot, scaled 2x by its node.
+  Node* badge = Node::Create("Badge", panel);
+  auto* b = badge->AddComponent<RectTransform>();
+  b->anchorMin = b->anchorMax = {1.0f, 1.0f};
+  b->pivot = {1.0f, 1.0f};
+  b->sizeDelta = {50.0f, 30.0f};
+  badge->SetLocalScale({2.0f, 2.0f, 1.0f});
+  auto bc = b->GetWorldCorners();
+  EXPECT_NEAR(bc[2].x, 1400.0f, 1e-3f);
+  EXPECT_NEAR(bc[2].y, 2520.0f, 1e-3f);
+  EXPECT_NEAR(bc[0].x, 1400.0f - 200.0f, 1e-3f);
+  EXPECT_NEAR(bc[0].y, 2520.0f - 120.0f, 1e-3f);
+  EXPECT_TRUE(b->ContainsScreenPoint({1300.0f, 2500.0f}));
+  EXPECT_FALSE(b->ContainsScreenPoint({1300.0f, 2530.0f}));
+}
+
+TEST_F(UiTest, LayoutGroupArrangesWithPaddingSpacingAlignmentAndFitsContent) {
+  Node* canvas = MakeCanvas("Canvas", 0);
+  Node* list = MakeRect(canvas, "List", {0, 0}, {100, 200});
+  auto* layout = list->AddComponent<LayoutGroup>();
+  layout->direction = LayoutDirection::Horizontal;
+  layout->padding = {10, 20, 5, 5};
+  layout->spacing = 8;
+  layout->childAlignment = TextAnchor::MiddleLeft;
+  layout->fitContent = true;
+  Node* a = MakeRect(list, "A", {0, 0}, {50, 100});
+  Node* hidden = MakeRect(list, "Hidden", {0, 0}, {500, 100});
+  hidden->SetActive(false);
+  Node* b = MakeRect(list, "B", {0, 0}, {70, 40});
+  Canvas::ForceUpdateCanvases();
+  auto* listRt = list->GetComponent<RectTransform>();
+  EXPECT_FLOAT_EQ(listRt->rect().width, 10 + 50 + 8 + 70 + 20);  // inactive children take no room
+  auto lc = listRt->GetWorldCorners();
+  auto ac = a->GetComponent<RectTransform>()->GetWorldCorners();
+  auto bc = b->GetComponent<RectTransform>()->GetWorldCorners();
+  EXPECT_NEAR(ac[0].x - lc[0].x, 10.0f, 1e-3f);
+  EXPECT_NEAR(bc[0].x - ac[3].x, 8.0f, 1e-3f);
+  // Middle alignment centres each child vertically.
+  EXPECT_NEAR((ac[0].y + ac[1].y) * 0.5f, (lc[0].y + lc[1].y) * 0.5f, 1e-3f);
+  EXPECT_NEAR((bc[0].y + bc[1].y) * 0.5f, (lc[0].y + lc[1].y) * 0.5f, 1e-3f);
+}
+
+TEST_F(UiTest, TapClicksTheTopmostButtonOnly) {
+  Node* low = MakeCanvas("Low", 10);
+  Node* high = MakeCanvas("High", 20);
+  int lowClicks = 0, highClicks = 0, laterClicks = 0;
+  MakeButton(low, "LowButton", {0, 0}, {200, 100}, &lowClicks);
+  MakeButton(high, "HighButton", {0, 0}, {200, 100}, &highClicks);
+  tests::TapAt(engine, Screen({0, 0}));
+  EXPECT_EQ(highClicks, 1);
+  EXPECT_EQ(lowClicks, 0);
+  // Within one canvas the later sibling draws on top and takes the tap.
+  MakeButton(high, "Later", {50, 0}, {200, 100}, &laterClicks);
+  tests::TapAt(engine, Screen({50, 0}));
+  EXPECT_EQ(laterClicks, 1);
+  EXPECT_EQ(highClicks, 1);
+}
+
+TEST(UiBlockedTaps, BlockedTapsDoNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(Node* canvas, Button* button)> block;
+    int lowerClicks;  // does the tap fall through to the canvas below?
+  } cases[] = {
+      {"group not interactable", [](Node* c, Button*) { c->AddComponent<CanvasGroup>()->interactable = false; }, 0},
+      {"button not interactable", [](Node*, Button* b) { b->interactable = false; }, 0},
+      {"covered by a plain image",
+       [](Node* c, Button*) {
+         Node* cover = Node::Create("Cover", c);
+         cover->AddComponent<RectTransform>()->sizeDelta = {720, 1280};
+         cover->AddComponent<Image>();
+       },
+       0},
+      {"tap routing disabled", [](Node* c, Button*) { c->GetComponent<GraphicRaycaster>()->SetEnabled(false); }, 1},
+      {"group lets taps through", [](Node* c, Button*) { c->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, 1},
+  };
+  for (auto& c : cases) {
+    Engine fresh;
+    int clicks = 0, lowerClicks = 0;
+    Node* lower = MakeCanvas("Lower", 0);
+    MakeButton(lower, "LowerButton", {0, 0}, {300, 300}, &lowerClicks);
+    Node* canvas = MakeCanvas("Canvas", 5);
+    Button* b = MakeButton(canvas, "Button", {0, 0}, {200, 100}, &clicks);
+    c.block(canvas, b);
+    tests::TapAt(fresh, Screen({0, 0}));
+    EXPECT_EQ(clicks, 0) << c.name;
+    EXPECT_EQ(lowerClicks, c.lowerClicks) << c.name;
+  }
+}
+
+TEST_F(UiTest, ReleaseAwayFromThePressedButtonDoesNotClick) {
+  Node* canvas = MakeCanvas("Canvas", 0);
+  int clicks = 0, otherClicks = 0;
+  Button* button = MakeButton(canvas, "Button", {0, 0}, {200, 100}, &clicks);
+  MakeButton(canvas, "Other", {0, 300}, {200, 100}, &otherClicks);
+  auto& input = engine.Service<Input>();
+  engine.Service<UiSystem>();
+  input.QueuePointer({0, PointerPhase::Down, Screen({0, 0})});
+  engine.RunFrames(1);
+  EXPECT_TRUE(button->isPressed());
+  EXPECT_FLOAT_EQ(button->node()->GetComponent<RectTransform>()->feedbackScale, button->pressedScale);
+  input.QueuePointer({0, PointerPhase::Up, Screen({0, 300})});
+  engine.RunFrames(1);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(otherClicks, 0);
+  EXPECT_FALSE(button->isPressed());
+  EXPECT_FLOAT_EQ(button->node()->GetComponent<RectTransform>()->feedbackScale, 1.0f);
+}
+
+TEST_F(UiTest, AuthoredClickCallsRunFromTheTemplate) {
+  Prefab prefab;
+  prefab.root = Json::parse(R"({
+    "name": "Window",
+    "components": [ { "type": "Canvas", "sortingOrder": 3 }, { "type": "GraphicRaycaster" } ],
+    "children": [
+      { "name": "Panel", "active": false, "components": [ { "type": "RectTransform" } ] },
+      { "name": "OpenButton",
+        "components": [
+          { "type": "RectTransform", "sizeDelta": [300, 120] },
+          { "type": "Image", "color": [0.2, 0.7, 0.3, 1] },
+          { "type": "Button", "onClick": { "m_PersistentCalls": { "m_Calls": [
+              { "target": "Panel", "type": "Node", "method": "SetActive", "argument": true } ] } } } ] }
+    ] })");
+  Node* window = Instantiate(prefab);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(tests::TapNode(engine, "Window.OpenButton"));
+  EXPECT_TRUE(window->Find("Panel")->activeSelf());
+}
+
+TEST_F(UiTest, TogglesAndSlidersFollowTaps) {
+  Node* canvas = MakeCanvas("Canvas", 0);
+  Node* t = MakeRect(canvas, "Toggle", {0, 200}, {100, 100});
+  t->AddComponent<Image>();
+  Node* check = MakeRect(t, "Check", {0, 0}, {60, 60});
+  auto* checkImage = check->AddComponent<Image>();
+  checkImage->raycastTarget = false;
+  auto* toggle = t->AddComponent<Toggle>();
+  toggle->graphic = checkImage;
+  toggle->SetIsOnWithoutNotify(false);
+  std::vector<bool> changes;
+  toggle->onValueChanged.Add([&](bool on) { changes.push_back(on); });
+  EXPECT_FALSE(checkImage->enabled());
+  tests::TapAt(engine, Screen({0, 200}));
+  tests::TapAt(engine, Screen({0, 200}));
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+
+  Node* s = MakeRect(canvas, "Slider", {0, -200}, {400, 40});
+  s->AddComponent<Image>();
+  auto* slider = s->AddComponent<Slider>();
+  slider->minValue = 0;
+  slider->maxValue = 10;
+  slider->wholeNumbers = true;
+  tests::TapAt(engine, Screen({100, -200}));  // three quarters along
+  EXPECT_FLOAT_EQ(slider->value, 8.0f);              // 7.5 rounded
+  slider->SetValue(-5);
+  EXPECT_FLOAT_EQ(slider->value, 0.0f);
+}
+
+// A horizontal strip of ten 200-unit items in a 400-unit viewport.
+struct Strip {
+  ScrollRect* scroll;
+  RectTransform* content;
+  std::vector<Button*> items;
+};
+
+TEST_F(UiTest, ScrollViewDragsClampsAndCancelsTheItemPress) {
+  Node* canvas = MakeCanvas("Canvas", 0);
+  Node* view = MakeRect(canvas, "ScrollView", {0, 0}, {400, 200});
+  view->AddComponent<Image>();
+  view->AddComponent<RectMask2D>();
+  auto* scroll = view->AddComponent<ScrollRect>();
+  scroll->vertical = false;
+  scroll->inertia = false;
+  Node* content = Node::Create("Content", view);
+  auto* crt = content->AddComponent<RectTransform>();
+  crt->anchorMin = {0, 0};
+  crt->anchorMax = {0, 1};
+  crt->pivot = {0, 0.5f};
+  crt->sizeDelta = {0, 0};
+  auto* layout = content->AddComponent<LayoutGroup>();
+  layout->direction = LayoutDirection::Horizontal;
+  layout->fitContent = true;
+  scroll->content = crt;
+  int clicks = 0;
+  for (int i = 0; i < 10; ++i) MakeButton(content, "Item" + std::to_string(i), {0, 0}, {200, 200}, &clicks);
+  Canvas::ForceUpdateCanvases();
+  EXPECT_FLOAT_EQ(scroll->horizontalNormalizedPosition(), 0.0f);
+
+  auto& input = engine.Service<Input>();
+  engine.Service<UiSystem>();
+  glm::vec2 start = Screen({100, 0});
+  input.QueuePointer({0, PointerPhase::Down, start});
+  for (int i = 1; i <= 4; ++i) input.QueuePointer({0, PointerPhase::Move, start - glm::vec2(40.0f * i, 0)});
+  input.QueuePointer({0, PointerPhase::Up, start - glm::vec2(160, 0)});
+  engine.RunFrames(1);
+  EXPECT_EQ(clicks, 0);  // the drag took over the press
+  EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 160.0f / 1600.0f, 1e-4f);
+
+  // Dragging far past the end stops at the end.
+  input.QueuePointer({0, PointerPhase::Down, start});
+  input.QueuePointer({0, PointerPhase::Move, start - glm::vec2(5000, 0)});
+  input.QueuePointer({0, PointerPhase::Up, start - glm::vec2(5000, 0)});
+  engine.RunFrames(1);
+  EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 1.0f, 1e-4f);
+
+  scroll->SetHorizontalNormalizedPosition(0.5f);
+  EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.5f, 1e-4f);
+  EXPECT_NEAR(crt->anchoredPosition.x, -800.0f, 1e-3f);
+
+  // Items scrolled out of the viewport cannot be tapped (the mask refuses them).
+  scroll->SetHorizontalNormalizedPosition(0.0f);
+  tests::TapAt(engine, Screen({300, 0}));
+  EXPECT_EQ(clicks, 0);
+  tests::TapAt(engine, Screen({-100, 0}));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, WithoutUiUnderThePointerTheWorldPickGetsTheTap) {
+  struct Recorder : Behaviour {
+    std::vector<std::string> calls;
+    void OnMouseDown() override { calls.push_back("down"); }
+    void OnMouseUpAsButton() override { calls.push_back("up"); }
+  };
+  Node* cube = Node::Create("Cube");
+  auto* recorder = cube->AddComponent<Recorder>();
+  auto& ui = engine.Service<UiSystem>();
+  ui.SetWorldPicker([&](glm::vec2 p) { return p.x < 360.0f ? cube : nullptr; });
+  Node* canvas = MakeCanvas("Canvas", 0);
+  int clicks = 0;
+  MakeButton(canvas, "Button", {-260, 0}, {100, 100}, &clicks);
+
+  tests::TapAt(engine, {50, 900});
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"down", "up"}));
+  tests::TapAt(engine, Screen({-260, 0}));  // the button covers the cube there
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(recorder->calls.size(), 2u);
+  EXPECT_TRUE(ui.IsPointerOverUi(Screen({-260, 0})));
+  EXPECT_FALSE(ui.IsPointerOverUi({50, 900}));
+  // Released off the cube: pressed, not clicked.
+  auto& input = engine.Service<Input>();
+  input.QueuePointer({0, PointerPhase::Down, {50, 900}});
+  input.QueuePointer({0, PointerPhase::Up, {600, 900}});
+  engine.RunFrames(1);
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"down", "up", "down"}));
+}
+
+TEST_F(UiTest, DrawListHoldsCanvasesInOrderWithGroupAlpha) {
+  Node* top = MakeCanvas("Top", 700);
+  top->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Node* bottom = MakeCanvas("Bottom", 500);
+  MakeRect(bottom, "Back", {0, 0}, {100, 100})->AddComponent<Image>()->color = {1, 0, 0, 1};
+  MakeRect(top, "Front", {0, 0}, {100, 100})->AddComponent<Image>()->color = {0, 0, 1, 1};
+  auto* label = MakeRect(top, "Label", {0, 0}, {100, 100})->AddComponent<Text>();
+  label->text = "Hi";
+  UiDrawList list;
+  engine.Service<UiSystem>().Populate(list);
+  ASSERT_EQ(list.canvases().size(), 2u);
+  EXPECT_EQ(list.canvases()[0].sortingOrder, 500);
+  EXPECT_EQ(list.canvases()[1].sortingOrder, 700);
+  ASSERT_EQ(list.canvases()[1].items.size(), 2u);
+  EXPECT_FLOAT_EQ(list.canvases()[1].items[0].quad.color.a, 0.5f);
+  EXPECT_EQ(list.canvases()[1].items[1].text.text, "Hi");
+}
+
+TEST(TextEstimate, WrapsAtSpacesAndSplitsLongWords) {
+  // 0.55 em at size 20: 11 px per character, so five characters fit in 55 px.
+  auto lines = Text::EstimateLines("one two three\nfourfivesix", 20.0f, 55.0f);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "fourf", "ivesi", "x"}));
+  EXPECT_EQ(Text::EstimateLines("a b", 20.0f, 0.0f), (std::vector<std::string>{"a b"}));
+}
+
+}  // namespace
