@@ -1,0 +1,65 @@
+// tovrik save show / reset on a store written the way the game writes it.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/prefs/Prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Tovrik(const std::string& arguments, int* status = nullptr) {
+  std::string output;
+  FILE* pipe = ::popen((std::string(TOVRIK_TOVRIK_BIN) + " " + arguments + " 2>&1").c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  int rc = ::pclose(pipe);
+  if (status) *status = WEXITSTATUS(rc);
+  return output;
+}
+
+TEST(SaveCommand, ShowsFormattedRecordsAndResetsTheStore) {
+  std::string pattern = (fs::temp_directory_path() / "tovrik-savecmd-XXXXXX").string();
+  std::string dir = mkdtemp(pattern.data());
+  std::string file = (fs::path(dir) / "prefs.sqlite").string();
+  {
+    engine::Prefs prefs(file);
+    prefs.SetString("god", R"({"_items":[{"Type":0,"Ident":"Skin.Red","Amount":1}],"_name":"Ann"})");
+    prefs.SetString("privacy", R"({"_status":2})");
+    prefs.SetInt("FirstPlay", 1);
+    ASSERT_TRUE(prefs.Save());
+  }
+  int status = -1;
+  std::string shown = Tovrik("save show --data-dir " + dir, &status);
+  EXPECT_EQ(status, 0) << shown;
+  EXPECT_NE(shown.find("god:\n{\n    \"_items\" : [\n        {\n            \"Type\" : 0,"), std::string::npos) << shown;
+  EXPECT_LT(shown.find("god:"), shown.find("privacy:"));
+  EXPECT_LT(shown.find("privacy:"), shown.find("FirstPlay:\n1"));
+  std::string one = Tovrik("save show --key privacy --data-dir " + dir, &status);
+  EXPECT_EQ(one.find("god:"), std::string::npos);
+  EXPECT_NE(one.find("\"_status\" : 2"), std::string::npos);
+
+  std::string reset = Tovrik("save reset --data-dir " + dir, &status);
+  EXPECT_EQ(status, 0) << reset;
+  EXPECT_NE(reset.find("Deleted 3 stored records"), std::string::npos) << reset;
+  engine::Prefs after(file);
+  EXPECT_TRUE(after.Keys().empty());
+  fs::remove_all(dir);
+}
+
+TEST(SaveCommand, AMissingStoreIsReportedAndNotCreated) {
+  std::string pattern = (fs::temp_directory_path() / "tovrik-savecmd-XXXXXX").string();
+  std::string dir = mkdtemp(pattern.data());
+  int status = -1;
+  std::string shown = Tovrik("save show --data-dir " + dir, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(shown.find("No stored records"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(fs::path(dir) / "prefs.sqlite"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
