@@ -1,5 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -90,9 +92,23 @@ bool SceneManager::LoadScene(int buildIndex) {
   return LoadScene(name);
 }
 
+namespace {
+// A scene name that can only name a file directly in the scenes folder (development scenes outside the
+// build list are loaded by name; a name never walks into other folders).
+bool IsPlainSceneName(const std::string& name) {
+  if (name.empty() || name.size() > 128 || name[0] == '.') return false;
+  for (unsigned char c : name)
+    if (!(std::isalnum(c) || c == '_' || c == '-' || c == '.')) return false;
+  return name.find("..") == std::string::npos;
+}
+}  // namespace
+
 bool SceneManager::LoadSceneNow(const std::string& name) {
   int index = BuildIndexOf(name);
   if (index < 0) {
+    std::error_code ec;
+    if (IsPlainSceneName(name) && std::filesystem::is_regular_file(_engine.assetsDir() + "/Scenes/" + name + ".json", ec))
+      return Activate(name, -1, nullptr);
     _lastError = "Scene '" + name + "' couldn't be loaded because it is not in the build list";
     Log::Error(_lastError);
     return false;

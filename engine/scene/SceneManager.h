@@ -56,6 +56,8 @@ class SceneManager {
   bool LoadScene(const std::string& name);
   bool LoadScene(int buildIndex);
   // Loads immediately (tests and start-up); false (logged) on an unknown scene or a malformed file.
+  // Besides the build list it takes any scene file directly under assets/Scenes/ by its plain name
+  // (development scenes; build index -1).
   bool LoadSceneNow(const std::string& name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);

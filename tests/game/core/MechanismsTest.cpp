@@ -1,0 +1,210 @@
+// Level mechanisms without bodies: button rules, step platform, rotators and the swing platform.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "core/data/TimeUtils.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Node.h"
+#include "game/core/Level10Platform.h"
+#include "game/core/Level11Rotator.h"
+#include "game/core/Level14Rotator.h"
+#include "game/core/LevelButton.h"
+#include "game/core/RotatedPlatform.h"
+#include "game/core/utils/ManagerLookup.h"
+#include "game/core/utils/MathUtils.h"
+#include "game/data/GameDynamicDataContainer.h"
+#include "tests/support/TestSupport.h"
+
+using namespace ru::tovrik::game;
+
+namespace {
+
+float ZAngle(engine::Node* node) {
+  float z = node->eulerAngles().z;
+  return MathUtils::DeltaAngle(0.0f, z);  // -180..180
+}
+
+// Builds a node tree from its template form (the tests' way to author a small level piece).
+engine::Node* Build(const char* text) {
+  std::string error;
+  engine::Node* node = engine::BuildFromJson(engine::Json::parse(text), nullptr, "test", error);
+  EXPECT_NE(node, nullptr) << error;
+  return node;
+}
+
+class FakeClock {
+ public:
+  FakeClock() { ru::tovrik::core::Utils::TimeUtils::SetClock([this] { return now; }); }
+  ~FakeClock() { ru::tovrik::core::Utils::TimeUtils::SetClock({}); }
+  double now = 1.7e9;
+};
+
+}  // namespace
+
+class LevelButtonTest : public tests::EngineTest {};
+
+TEST_F(LevelButtonTest, AuthoredOneShotButtonMovesThePlatformOnceAndHidesItsHint) {
+  engine::Node* root = Build(R"({"name": "Piece", "children": [
+      {"name": "Platform", "components": [{"type": "Level10Platform"}]},
+      {"name": "Button", "components": [{"type": "LevelButton", "SinglePressAnimation": "Button/Press",
+        "Tutorial": "Button/Hint",
+        "OnClick": [{"target": "Platform", "type": "Level10Platform", "method": "Move"}]}],
+       "children": [{"name": "Press", "active": false}, {"name": "Hint", "children": [{"name": "HandCursor"}]}]}]})");
+  FakeClock clock;
+  Frames(1);
+  auto* button = root->Find("Button")->GetComponent<LevelButton>();
+  auto* platform = root->Find("Platform")->GetComponent<Level10Platform>();
+  button->Click();
+  clock.now += 10.0;
+  button->Click();
+  EXPECT_EQ(platform->CurrentPosition, 1);
+  EXPECT_FALSE(button->Enabled);
+  EXPECT_TRUE(root->Find("Button/Press")->activeSelf());
+  EXPECT_FALSE(root->Find("Button/Hint")->activeSelf());
+}
+
+TEST_F(LevelButtonTest, RepeatableButtonKeepsTheDelayBetweenClicks) {
+  FakeClock clock;
+  engine::Node* node = engine::Node::Create("Button");
+  auto* button = node->AddComponent<LevelButton>();
+  button->DisableOnPress = false;
+  button->DelayBetweenClicks = 1.0;
+  int clicks = 0;
+  button->OnClick.Add([&] { ++clicks; });
+  Frames(1);
+  struct Case {
+    double after;
+    int expected;
+  } cases[] = {{0.0, 1}, {0.5, 1}, {0.5, 2}, {0.2, 2}, {1.0, 3}};
+  for (auto& c : cases) {
+    clock.now += c.after;
+    button->OnMouseUpAsButton();
+    EXPECT_EQ(clicks, c.expected) << "after " << c.after;
+  }
+  EXPECT_TRUE(button->Enabled);
+}
+
+TEST_F(LevelButtonTest, DisabledButtonIgnoresTaps) {
+  engine::Node* node = engine::Node::Create("Button");
+  auto* button = node->AddComponent<LevelButton>();
+  button->Enabled = false;
+  int clicks = 0;
+  button->OnClick.Add([&] { ++clicks; });
+  button->Click();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(button->lastClickTime(), 0.0);
+}
+
+class LevelButtonGameTest : public tests::GameTest {};
+
+TEST_F(LevelButtonGameTest, HandCursorFollowsTheButtonTutorialSwitch) {
+  engine::Node* root = Build(R"({"name": "Button", "components": [{"type": "LevelButton", "Tutorial": "Hint"}],
+       "children": [{"name": "Hint", "children": [{"name": "Arrow"}, {"name": "HandCursor"}]}]})");
+  Frames(1);
+  auto* data = ManagerLookup::Find<Data::GameDynamicDataContainer>();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(root->Find("Hint/HandCursor")->activeSelf());
+  data->GameParams.SetShowButtonTutorial(false);
+  EXPECT_FALSE(root->Find("Hint/HandCursor")->activeSelf());
+  EXPECT_TRUE(root->Find("Hint")->activeSelf());
+  EXPECT_TRUE(root->Find("Hint/Arrow")->activeSelf());
+  // A disabled button no longer listens.
+  root->GetComponent<LevelButton>()->SetEnabled(false);
+  data->GameParams.SetShowButtonTutorial(true);
+  EXPECT_FALSE(root->Find("Hint/HandCursor")->activeSelf());
+}
+
+TEST(Level10PlatformTest, StepsBetweenTheLimitsAndReverses) {
+  tests::LogCapture log;
+  engine::Engine engine;
+  engine::Node* node = engine::Node::Create("Platform");
+  engine::Node* up = engine::Node::Create("Up", node);
+  engine::Node* down = engine::Node::Create("Down", node);
+  up->SetActive(false);
+  down->SetActive(false);
+  auto* platform = node->AddComponent<Level10Platform>();
+  platform->IncreaseAnimation = up;
+  platform->DecreaseAnimation = down;
+  int expected[] = {1, 0, -1, 0, 1};
+  int deltas[] = {-1, -1, 1, 1, -1};
+  for (int i = 0; i < 5; ++i) {
+    platform->Move();
+    EXPECT_EQ(platform->CurrentPosition, expected[i]) << "tap " << i + 1;
+    EXPECT_EQ(platform->Delta, deltas[i]) << "tap " << i + 1;
+  }
+  EXPECT_TRUE(up->activeSelf());
+  EXPECT_TRUE(down->activeSelf());
+}
+
+class RotatorTest : public tests::EngineTest {};
+
+TEST_F(RotatorTest, Level11RotatorSpinsAndReversesOnEveryTap) {
+  engine::Node* node = engine::Node::Create("Rotator");
+  auto* rotator = node->AddComponent<Level11Rotator>();
+  int directions[] = {-1, 1, -1};
+  for (int direction : directions) {
+    rotator->Action();
+    Frames(2);  // the new tween starts advancing on the next frame
+    float before = ZAngle(node);
+    Seconds(0.5);
+    float turned = MathUtils::DeltaAngle(before, ZAngle(node));
+    EXPECT_NEAR(turned, direction * 45.0f, 1.5f) << "direction " << direction;
+  }
+  // Incremental endless loops: after several seconds it is still turning at the same speed.
+  Seconds(3.0);
+  float before = ZAngle(node);
+  Seconds(0.5);
+  EXPECT_NEAR(MathUtils::DeltaAngle(before, ZAngle(node)), -45.0f, 1.5f);
+}
+
+TEST_F(RotatorTest, Level14RotatorTurnsByItsAngleAndRestartsFromWhereItStands) {
+  engine::Node* node = engine::Node::Create("Rotator");
+  auto* rotator = node->AddComponent<Level14Rotator>();
+  rotator->Action();
+  Seconds(0.7);
+  EXPECT_NEAR(ZAngle(node), -90.0f, 0.5f);
+  // A tap during a turn stops it where it is and turns a full angle from there.
+  rotator->Ease = engine::Ease::Linear;
+  rotator->Action();
+  Frames(1);
+  Seconds(0.25);
+  float midway = ZAngle(node);
+  EXPECT_GT(midway, -180.0f + 10.0f);
+  rotator->Action();
+  Seconds(0.7);
+  EXPECT_NEAR(MathUtils::DeltaAngle(midway, ZAngle(node)), -90.0f, 1.0f);
+}
+
+TEST_F(RotatorTest, RotatedPlatformSwingsBetweenItsLimits) {
+  engine::Node* node = engine::Node::Create("Swing");
+  engine::Node* container = engine::Node::Create("Container", node);
+  auto* platform = node->AddComponent<RotatedPlatform>();
+  platform->Container = container;
+  float expected[] = {45, 90, 45, 0, 45, 90};
+  for (float angle : expected) {
+    platform->Move();
+    Seconds(0.7);
+    EXPECT_NEAR(RotatedPlatform::InspectorRotation(std::fmod(container->eulerAngles().z + 360.0f, 360.0f)), angle,
+                0.5f);
+  }
+}
+
+TEST_F(RotatorTest, RotatedPlatformWithoutLimitsKeepsTurningOneWay) {
+  engine::Node* node = engine::Node::Create("Swing");
+  auto* platform = node->AddComponent<RotatedPlatform>();
+  platform->Container = node;
+  platform->MinPosition = platform->MaxPosition = 0.0f;
+  for (int i = 1; i <= 5; ++i) {
+    platform->Move();
+    Seconds(0.7);
+    EXPECT_NEAR(MathUtils::DeltaAngle(0.0f, ZAngle(node)), MathUtils::DeltaAngle(0.0f, 45.0f * i), 0.5f);
+  }
+  EXPECT_EQ(platform->Delta, 45.0f);
+}
+
+TEST(RotatedPlatformInspector, MapsAnglesIntoMinus90To270) {
+  EXPECT_EQ(RotatedPlatform::InspectorRotation(271.0f), -89.0f);
+  EXPECT_EQ(RotatedPlatform::InspectorRotation(270.0f), 270.0f);
+  EXPECT_EQ(RotatedPlatform::InspectorRotation(45.0f), 45.0f);
+}
