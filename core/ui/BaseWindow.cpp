@@ -31,10 +31,10 @@ void BaseWindow::OnButtonClick() {
 void BaseWindow::Close() {
   OnClosed.Raise();
   Destroy();
-  if (UiManager* manager = Manager()) manager->CloseWindow(typeid(*this));
+  if (UiManager* manager = WindowManager()) manager->CloseWindow(typeid(*this));
 }
 
-UiManager* BaseWindow::Manager() const {
+UiManager* BaseWindow::WindowManager() const {
   auto* root = GameManager::instance;
   if (!root || !root->HasManager<UiManager>()) return nullptr;
   return root->GetManager<UiManager>();

@@ -47,7 +47,7 @@ class BaseWindow : public engine::Behaviour {
 
  protected:
   // The window manager of the registry, or null when there is none.
-  UiManager* Manager() const;
+  UiManager* WindowManager() const;
   // The descendant with that name (FindDescendent), or null.
   engine::Node* FindPart(const std::string& name) const;
   // The button on the named descendant, or null.
