@@ -7,7 +7,11 @@
 #include "core/managers/ChestsManager.h"
 #include "core/managers/GameManager.h"
 #include "core/managers/LocalizationManager.h"
+#include "core/ui/BlockWindow.h"
+#include "core/ui/UiManager.h"
+#include "core/ui/WarningWindow.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/assets/TypeRegistry.h"
 
 namespace ru::tovrik::core::Managers::Shop {
@@ -20,6 +24,8 @@ constexpr const char* kRestored = "TovrikCore/Purchases/Restored";
 std::string Translate(const std::string& key) {
   return GameManager::instance->GetManager<TovrikCore::Scripts::ru::tovrik::core::Managers::LocalizationManager>()->GetTranslation(key);
 }
+
+UI::UiManager& Ui() { return *GameManager::instance->GetManager<UI::UiManager>(); }
 
 }  // namespace
 
@@ -82,15 +88,26 @@ void ShopManager::BuyFail(ChestStaticData* product, const std::string& reason) {
   ShowWarning(text);
 }
 
-// The window steps of the purchase flow. The window manager's stock dialogs take these over; until then
-// the outcome is logged and kept for callers and tests.
-void ShopManager::OpenBlockWindow() { _blocking = true; }
-void ShopManager::CloseBlockWindow() { _blocking = false; }
-bool ShopManager::WarningShown() const { return _warningShown; }
+void ShopManager::OpenBlockWindow() {
+  if (!Ui().HasWindow<UI::Windows::BlockWindow>()) Ui().OpenWindow<UI::Windows::BlockWindow>(-1);
+}
+
+void ShopManager::CloseBlockWindow() { Ui().CloseWindow<UI::Windows::BlockWindow>(); }
+
+bool ShopManager::Blocking() const { return Ui().HasWindow<UI::Windows::BlockWindow>(); }
+
+bool ShopManager::WarningShown() const { return Ui().HasWindow<UI::Windows::WarningWindow>(); }
+
 void ShopManager::ShowWarning(const std::string& text) {
-  _warningShown = true;
   _lastWarningText = text;
   engine::Log::Info("ShopManager: " + text);
+  // One window per class: a notice still on screen shows the newest outcome instead of a second window.
+  auto* window = Ui().GetWindow<UI::Windows::WarningWindow>();
+  if (!window) {
+    engine::Node* node = Ui().OpenWindow<UI::Windows::WarningWindow>(-1);
+    window = node ? node->GetComponent<UI::Windows::WarningWindow>() : nullptr;
+  }
+  if (window) window->SetDescriptionText(text);
 }
 
 void ShopManager::Restore() { Purchase()->Restore(); }

@@ -38,7 +38,7 @@ class ShopManager : public engine::Behaviour, public IBaseManager {
   BasePurchaseManager* Purchase();
 
   // Input is blocked while a purchase asked for by Buy runs.
-  bool Blocking() const { return _blocking; }
+  bool Blocking() const;
   // The text of the last outcome message shown to the player.
   const std::string& LastWarningText() const { return _lastWarningText; }
 
@@ -53,8 +53,6 @@ class ShopManager : public engine::Behaviour, public IBaseManager {
   void ShowWarning(const std::string& text);
 
   engine::Ref<BasePurchaseManager> _purchase;
-  bool _blocking = false;
-  bool _warningShown = false;
   std::string _lastWarningText;
 };
 

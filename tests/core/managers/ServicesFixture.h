@@ -11,6 +11,7 @@
 #include "core/managers/GameManager.h"
 #include "core/managers/LocalizationManager.h"
 #include "core/managers/ServerManager.h"
+#include "core/ui/UiManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 
@@ -35,12 +36,13 @@ class ServicesFixture : public ::testing::Test {
   }
 
   // Registers the framework's managers up to the persistence layer, in the start-up order (the static data
-  // is already there): localization, analytics, chests, the dynamic data, ServerManager (which loads the
+  // is already there): localization, analytics, the window manager, chests, the dynamic data, ServerManager (which loads the
   // store at once). Register an AnalyticsManager subclass first to record the reports.
   void RegisterUpToServer() {
     gm->AddManager<TovrikCore::Scripts::ru::tovrik::core::Managers::LocalizationManager>();
     if (!gm->HasManager<ru::tovrik::core::Managers::Analytics::AnalyticsManager>())
       gm->AddManager<ru::tovrik::core::Managers::Analytics::AnalyticsManager>();
+    gm->AddManager<ru::tovrik::core::UI::UiManager>();
     gm->AddManager<ru::tovrik::core::Managers::ChestsManager>();
     dynamic = std::make_shared<ru::tovrik::core::Data::Dynamic::DynamicDataContainer>();
     gm->AddManager(std::static_pointer_cast<ru::tovrik::core::IBaseManager>(dynamic));

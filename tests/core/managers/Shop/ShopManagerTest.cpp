@@ -6,6 +6,9 @@
 
 #include "core/managers/ChestsManager.h"
 #include "core/managers/LocalizationManager.h"
+#include "core/ui/BlockWindow.h"
+#include "core/ui/UiManager.h"
+#include "core/ui/WarningWindow.h"
 #include "tests/core/managers/ServicesFixture.h"
 #include "tests/core/managers/Shop/ShopCatalogue.h"
 
@@ -27,6 +30,14 @@ class ShopManagerTest : public tovrik_test::ServicesFixture {
     return gm->GetManager<TovrikCore::Scripts::ru::tovrik::core::Managers::LocalizationManager>()->GetTranslation(key);
   }
   int32_t Held(const std::string& ident) { return dynamic->God().GetItemAmount(ChestPartItemType::Resource, ident); }
+  // The text of the warning window on screen ("" when none is open).
+  std::string Warning() {
+    auto* window = gm->GetManager<ru::tovrik::core::UI::UiManager>()->GetWindow<ru::tovrik::core::UI::Windows::WarningWindow>();
+    return window ? window->DescriptionText() : std::string();
+  }
+  bool Blocked() {
+    return gm->GetManager<ru::tovrik::core::UI::UiManager>()->HasWindow<ru::tovrik::core::UI::Windows::BlockWindow>();
+  }
   int32_t Money() { return dynamic->God().GetItemAmount(ChestPartItemType::Social, "usd"); }
 
   tovrik_test::ShopCatalogue catalogue;
@@ -49,14 +60,15 @@ TEST_F(ShopManagerTest, ACompletedPurchaseGrantsTheChestSpendsTheCreditAndSaysSu
   EXPECT_EQ(Held("ads_disabler"), 1);
   EXPECT_EQ(Money(), 0);  // the credited price was spent on the chest again
   EXPECT_TRUE(gm->GetManager<ChestsManager>()->GetChestWasOpen(*catalogue.noAds));
-  EXPECT_FALSE(shop->Blocking());
-  EXPECT_EQ(shop->LastWarningText(), Text("TovrikCore/Purchases/Completed"));
+  EXPECT_FALSE(Blocked());
+  EXPECT_EQ(Warning(), Text("TovrikCore/Purchases/Completed"));
+  EXPECT_EQ(Warning(), "Success!");
 }
 
 TEST_F(ShopManagerTest, ARestoreGrantsOnlyChestsNeverOpenedAndSaysRestored) {
   shop->Purchase()->BuyComlete("com.tovrik.gems");  // nobody asked: a restored purchase
   EXPECT_EQ(Held("gem"), 1);
-  EXPECT_EQ(shop->LastWarningText(), Text("TovrikCore/Purchases/Restored"));
+  EXPECT_EQ(Warning(), "Purchases restored!");
   shop->Purchase()->BuyComlete("com.tovrik.gems");  // opened before: nothing more
   EXPECT_EQ(Held("gem"), 1);
   EXPECT_EQ(Money(), 0);
@@ -71,19 +83,27 @@ TEST_F(ShopManagerTest, AChestNotSoldForMoneyFailsWithProductNotFound) {
   shop->Buy(catalogue.coinChest.get());
   EXPECT_EQ(reason, "Product not found");
   EXPECT_EQ(Held("gem"), 0);
-  EXPECT_FALSE(shop->Blocking());
-  std::string expected = Text("TovrikCore/Purchases/Failed");
+  EXPECT_FALSE(Blocked());
+  std::string expected = "Something went wrong...\nTry again.";
 #ifdef TOVRIK_DEV_BUILD
   expected += " Product not found";
 #endif
-  EXPECT_EQ(shop->LastWarningText(), expected);
+  EXPECT_EQ(Warning(), expected);
+}
+
+TEST_F(ShopManagerTest, ASecondOutcomeWhileTheNoticeIsOpenReplacesItsText) {
+  shop->Buy(catalogue.noAds.get());
+  shop->Buy(catalogue.coinChest.get());
+  EXPECT_EQ(gm->GetManager<ru::tovrik::core::UI::UiManager>()->windows().size(), 1u);
+  EXPECT_EQ(Warning().rfind("Something went wrong...", 0), 0u);
 }
 
 TEST_F(ShopManagerTest, ABackEndFailureLiftsTheInputBlock) {
   shop->Purchase()->OnBuyCompleted.Clear();  // hold the purchase open: no completion arrives
   shop->Buy(catalogue.gems.get());
+  EXPECT_TRUE(Blocked());
   shop->Purchase()->BuyFailed("com.tovrik.gems", "cancelled");
-  EXPECT_FALSE(shop->Blocking());
+  EXPECT_FALSE(Blocked());
   EXPECT_EQ(Held("gem"), 0);
 }
 

@@ -8,6 +8,9 @@
 
 #include "core/managers/Vibro/IOsVibroManager.h"
 #include "core/managers/Vibro/Vibration.h"
+#include "core/managers/Vibro/VibrationButton.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Toggle.h"
 #include "engine/prefs/Prefs.h"
 #include "packages/haptics/HapticsService.h"
 #include "tests/core/managers/ServicesFixture.h"
@@ -112,6 +115,24 @@ TEST_F(VibroManagerTest, VibrationComponentAsksOnStartOnlyWhenTold) {
   EXPECT_EQ(vibro->backEnd->calls, (std::vector<std::string>{"Init", "Vibrate 0"}));
   quiet->Vibrate();
   EXPECT_EQ(vibro->backEnd->calls.back(), "Vibrate 3");
+}
+
+TEST_F(VibroManagerTest, VibrationButtonFollowsItsButtonAndToggle) {
+  auto* vibro = Make();
+  auto* both = engine::Node::Create("Both");
+  auto* button = both->AddComponent<engine::Button>();
+  auto* toggle = both->AddComponent<engine::Toggle>();
+  both->AddComponent<VibrationButton>()->VibroType = VibroType::Selection;
+  auto* bare = engine::Node::Create("Bare")->AddComponent<VibrationButton>();
+  bare->VibroType = VibroType::ImpactHeavy;
+  eng->RunFrames(1);
+  vibro->backEnd->calls.clear();
+  button->Press();
+  toggle->SetIsOn(true);
+  toggle->SetIsOn(false);
+  EXPECT_EQ(vibro->backEnd->calls, (std::vector<std::string>(3, "Vibrate 6")));
+  bare->Vibrate();  // a bare one vibrates only when called
+  EXPECT_EQ(vibro->backEnd->calls.back(), "Vibrate 5");
 }
 
 struct MappingCase {
