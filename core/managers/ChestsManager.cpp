@@ -10,6 +10,9 @@
 #include "core/data/TimeUtils.h"
 #include "core/data/UserData.h"
 #include "core/managers/GameManager.h"
+#include "core/ui/UiManager.h"
+#include "core/ui/WarningWindow.h"
+#include "engine/core/Node.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -179,8 +182,15 @@ void ChestsManager::AddChestPartItemToResuts(std::vector<UserItemData>& results,
 
 void ChestsManager::ShowMaintenanceWarning() {
   std::string text = Data::TranslateOrKey("TovrikCore.Chests.Maintenance");
-  // The warning window belongs to the window manager; until it can show one, the text goes to the log.
   engine::Log::Warning("ChestsManager: " + text);
+  auto* root = GameManager::instance;
+  if (!root || !root->HasManager<UI::UiManager>()) return;
+  auto* ui = root->GetManager<UI::UiManager>();
+  // One window per class: a warning already on screen takes the new text instead.
+  engine::Node* window = ui->HasWindow<UI::Windows::WarningWindow>() ? ui->GetWindowNode(typeid(UI::Windows::WarningWindow))
+                                                                       : ui->OpenWindow<UI::Windows::WarningWindow>(-1);
+  if (!window) return;
+  if (auto* info = window->GetComponent<UI::Windows::BaseInfoWindow>()) info->SetDescriptionText(text);
 }
 
 }  // namespace ru::tovrik::core::Managers

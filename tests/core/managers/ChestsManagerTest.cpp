@@ -7,7 +7,10 @@
 #include "core/data/DynamicDataContainer.h"
 #include "core/data/StaticDataContainer.h"
 #include "core/data/TimeUtils.h"
+#include "core/data/TextLookup.h"
 #include "core/managers/GameManager.h"
+#include "core/ui/UiManager.h"
+#include "core/ui/WarningWindow.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "tests/support/TestSupport.h"
@@ -227,6 +230,41 @@ TEST_F(ChestsManagerTest, BrokenDesignerDataIsSurvived) {
   EXPECT_FALSE(result.empty());
   EXPECT_TRUE(log->Contains("nested deeper"));
   EXPECT_FALSE(chests->CanOpenChestPart(Part(ChestPartItemType::Chest, "Loop2", "1"), User()));
+}
+
+}  // namespace
+
+namespace {
+
+// With the real start-up: the window manager shows the maintenance notice; prices read as text.
+class ChestsInGameTest : public tests::GameTest {};
+
+TEST_F(ChestsInGameTest, MaintenanceNoticeOpensAWarningWindow) {
+  auto* root = GameManager::instance;
+  auto* chests = root->GetManager<Managers::ChestsManager>();
+  auto& user = root->GetManager<Data::Dynamic::DynamicDataContainer>()->God();
+  ChestStaticData chest;
+  chest.Ident = "Broken";
+  chest.Items = {Part(ChestPartItemType::Chest, "NoSuchChest", "1")};
+  ASSERT_TRUE(chests->AddChestToUser(chest, user));
+  auto* ui = root->GetManager<UI::UiManager>();
+  ASSERT_TRUE(ui->HasWindow<UI::Windows::WarningWindow>());
+  auto* window = ui->GetWindow<UI::Windows::WarningWindow>();
+  std::string expected = Data::TranslateOrKey("TovrikCore.Chests.Maintenance");
+  EXPECT_EQ(window->DescriptionText(), expected);
+  ASSERT_TRUE(chests->AddChestToUser(chest, user));  // a second notice reuses the open window
+  EXPECT_TRUE(ui->HasWindow<UI::Windows::WarningWindow>());
+}
+
+TEST_F(ChestsInGameTest, PriceText) {
+  auto* data = Data::Static::StaticDataContainer::Current();
+  ASSERT_NE(data, nullptr);
+  auto product = data->GetChestByIdent("Chest.NoAds");
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(product->GetStringPrice(), "2 $");
+  ChestStaticData chest;
+  chest.Price = {{ChestPartItemType::Resource, "Coins", 50}, {ChestPartItemType::Resource, "Unknown", 2}};
+  EXPECT_EQ(chest.GetStringPrice(), "50" + data->GetResourceByIdent("Coins")->Name() + "2Unknown");
 }
 
 }  // namespace
