@@ -35,20 +35,34 @@ struct RagdollPart {
   engine::Ref<engine::Node> target;  // the animated bone it follows
   glm::vec3 positionOffset{0.0f};    // part pose in the bone's frame, taken at start
   glm::quat rotationOffset{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 lastTargetPosition{0.0f};
-  glm::quat lastTargetRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // The animated bone pose relative to the model root, captured after the frame's animation.
+  glm::vec3 animatedPosition{0.0f};
+  glm::quat animatedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // The bone's local pose before the ragdoll pose was mapped onto it (restored at the end of the frame).
+  glm::vec3 savedLocalPosition{0.0f};
+  glm::quat savedLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 lastTarget{0.0f};  // last step's target position (for the target's own velocity)
+  bool hasLastTarget = false;
+  bool captured = false;
+  int depth = 0;
 };
 
 // The active ragdoll, on the rig object of a figure (the template's node "Ragdoll"). Every descendant
 // with a Rigidbody is a body part; it follows the bone of the same name under `Target` (the animated
 // model). While alive the parts are dynamic bodies driven toward the animated pose every physics step by
-// velocity control (pin: position, muscle: rotation), so they look animated yet collide and get pushed
-// like a body; killed, the drive fades out over the kill duration and the figure goes limp under its
+// velocity control (pin: position, muscle: rotation), strong enough to look animated and soft enough to
+// collide, be stopped by walls and be pushed by trampolines, arrows and other figures like a body.
+// Killed, the drive fades out over the kill duration (0: at once) and the figure goes limp under its
 // joints; resurrected, the drive comes back over the get-up time from wherever the parts lie (the
-// ThirdPersonCharacter has moved the model there). Frozen: the parts are made kinematic where they are.
+// ThirdPersonCharacter has kept the model with the hips). Frozen: the parts become kinematic where they
+// are.
+//
+// What is drawn is the physical body: after every frame's animation (LateUpdate) the parts' poses are
+// written onto the model's bones, and the animated pose is put back at the end of the frame, so bone
+// children (a head accessory, a blood splash) follow the body while the animation stays intact.
 //
 // Template fields: Target (node path of the animated model root), PinWeight, MuscleWeight,
-// PinStrength, MuscleStrength, MaxPinDistance.
+// PinStrength, MuscleStrength, MaxPinDistance, MapToModel.
 class ActiveRagdoll : public engine::Behaviour {
  public:
   static constexpr engine::ScriptOrder scriptOrder{50};  // after the controller has moved the model
@@ -56,9 +70,10 @@ class ActiveRagdoll : public engine::Behaviour {
   engine::Ref<engine::Node> Target;
   float PinWeight = 1.0f;      // 0..1 share of the positional drive
   float MuscleWeight = 1.0f;   // 0..1 share of the rotational drive
-  float PinStrength = 0.6f;    // fraction of the position error corrected per step at full weight
-  float MuscleStrength = 0.7f; // fraction of the rotation error corrected per step at full weight
+  float PinStrength = 0.5f;    // fraction of the position error corrected per step at full weight
+  float MuscleStrength = 0.6f; // fraction of the rotation error corrected per step at full weight
   float MaxPinDistance = 1.5f; // a part farther than this from its target is not pulled back (fell)
+  bool MapToModel = true;      // draw the physical pose on the model's bones
 
   RagdollState state() const { return _state; }
   bool isAlive() const { return _state == RagdollState::Alive; }
@@ -72,13 +87,16 @@ class ActiveRagdoll : public engine::Behaviour {
   // Current drive weight (0 limp .. 1 fully pinned), including kill and get-up fades.
   float currentWeight() const { return _weight; }
 
-  const std::vector<RagdollPart>& parts() const { return _parts; }
+  // The body parts (collected on first use), parents before children.
+  const std::vector<RagdollPart>& parts() const;
   // The part whose node has this name ("Hips", "Head", ...), or null.
   engine::Rigidbody* GetPart(const std::string& name) const;
   // The root part (the one named "Hips", else the first).
   engine::Rigidbody* hips() const;
   // Every collider of the rig (all depths, inactive included).
   std::vector<engine::Collider*> colliders() const;
+  // Re-reads the parts and their bones (after the rig or the skeleton changed).
+  void CollectParts();
 
   // Raised after the state changed (kill, resurrect, freeze).
   engine::Event<RagdollState> onStateChanged;
@@ -91,21 +109,26 @@ class ActiveRagdoll : public engine::Behaviour {
     v("PinStrength", PinStrength);
     v("MuscleStrength", MuscleStrength);
     v("MaxPinDistance", MaxPinDistance);
+    v("MapToModel", MapToModel);
   }
 
-  void Awake() override;
   void Start() override;
+  void OnEnable() override;
   void FixedUpdate() override;
+  void LateUpdate() override;
 
  private:
-  void CollectParts();
   void SetState(RagdollState s);
+  void SetKinematic(bool kinematic);
+  void CaptureAnimatedPose();
+  engine::Routine RestoreAtEndOfFrame();
   std::vector<RagdollPart> _parts;
   RagdollState _state = RagdollState::Alive;
   StateSettings _settings;
   float _weight = 1.0f;
   float _fadeRate = 0.0f;  // weight change per second (negative while dying, positive while getting up)
   bool _collected = false;
+  bool _mapped = false;  // bones carry the physical pose until the end of the frame
 };
 
 }  // namespace ragdoll

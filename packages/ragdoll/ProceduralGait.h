@@ -1,6 +1,8 @@
 #pragma once
-#include <glm/gtc/quaternion.hpp>
 #include <map>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -16,8 +18,9 @@ namespace ragdoll {
 class ThirdPersonCharacter;
 
 // Poses the humanoid bones of the animated model every frame: idle breathing, a walk and a run blended by
-// the controller's speed, an airborne pose, and a crouch. On the model node next to its Animator; the
-// controller is found above it. The rest pose (the bones' local rotations at start) is the base.
+// the controller's speed, and an airborne pose. On the model node next to its Animator; the controller is
+// found above it. The rest pose (the bones' local poses at start) is the base and every mapped bone is
+// rewritten each frame. Bone frames: y along the limb toward the body's top, z forward (the template's).
 // Template fields: StepsPerMeter, StrideAngle, KneeBend, ArmSwing.
 class ProceduralGait : public engine::Behaviour {
  public:
@@ -42,9 +45,15 @@ class ProceduralGait : public engine::Behaviour {
  private:
   engine::Ref<engine::Animator> _animator;
   engine::Ref<ThirdPersonCharacter> _controller;
-  std::map<int, glm::quat> _rest;
+  struct Rest {
+    glm::vec3 position;
+    glm::quat rotation;
+  };
+  std::map<int, Rest> _rest;
+  void Pose(int bone, const glm::vec3& eulerDegrees, const glm::vec3& offset = glm::vec3(0.0f));
   float _phase = 0.0f;
   float _blend = 0.0f;
+  float _air = 0.0f;
   float _time = 0.0f;
 };
 
