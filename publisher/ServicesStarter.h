@@ -13,7 +13,7 @@ namespace ru::tovrik::publisher {
 // before its first frame; tells the analytics SDK that the game's use ends when it is destroyed.
 class ServicesStarter final : public engine::Behaviour {
  public:
-  static constexpr const char* CRASH_REPORTER_READY = "CrashReporter: initialized";
+  static constexpr const char* CRASH_REPORTER_READY = "crash reporter initialized";
 
   // The analytics account registered at start-up.
   std::shared_ptr<analytics_sdk::AnalyticsAccount> account;

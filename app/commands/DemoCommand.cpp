@@ -16,7 +16,7 @@ namespace {
 
 struct DemoOptions {
   std::string out;
-  std::string scene = app::desktop::START_SCENE;
+  std::string scene = app::desktop::DEMO_SCENE;
   double seconds = 8.0;
   double fps = 30.0;
   int width = 720;

@@ -5,20 +5,28 @@
 #include "app/CommandTable.h"
 #include "app/desktop/DesktopLoop.h"
 #include "engine/core/Clock.h"
+#include "publisher/DesktopSdk.h"
 
 namespace {
 
 struct PlayOptions {
   std::string scene = app::desktop::START_SCENE;
+  std::string sdkAds = "ok";
 };
 
 app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full screen, F12 screenshot, Esc back)",
                                  [](CLI::App& sub, app::CommonOptions& common) -> std::function<int()> {
                                    auto options = std::make_shared<PlayOptions>();
                                    sub.add_option("--scene", options->scene, "Scene name or build index to start with");
+                                   sub.add_option("--sdk-ads", options->sdkAds,
+                                                  "How the emulated publisher SDK answers advertisements")
+                                       ->check(CLI::IsMember({"ok", "unavailable", "fail"}));
                                    return [options, &common]() -> int {
                                      auto boot = app::BootEngine(common, false, std::make_unique<engine::RealClock>());
                                      if (!boot) return 2;
+                                     // The desktop stands in for the publisher's native SDK.
+                                     ru::tovrik::publisher::InstallDesktopSdk(
+                                         *boot->engine, native_sdk::ParseAdsMode(options->sdkAds).value_or(native_sdk::AdsMode::Ok));
                                      return app::desktop::RunWindow(*boot, options->scene);
                                    };
                                  },

@@ -6,8 +6,11 @@
 
 namespace app::desktop {
 
-// The scene the desktop game starts with.
-inline constexpr const char* START_SCENE = "SampleScene";
+// The scene the desktop game starts with: build index 0, the start scene (health notice, agreement,
+// sign-in, loading bar), which hands over to the game scene.
+inline constexpr const char* START_SCENE = "0";
+// The scene automatic demo runs start with (no one there to answer the start scene's panels).
+inline constexpr const char* DEMO_SCENE = "SampleScene";
 
 // Runs the game in a window until it is closed or the game quits: SDL events become engine input (the
 // left mouse button and touches as pointer 0 with y up from the bottom, Escape as the back key), F11 and

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/render/DesktopOverlay.h"
 
 namespace native_sdk {
 namespace {
@@ -153,6 +153,7 @@ DesktopNativeSdk::DesktopNativeSdk(engine::Engine& engine) : _engine(engine) {
 }
 
 DesktopNativeSdk::~DesktopNativeSdk() {
+  // No overlay calls here: at engine shutdown the overlay service may already be gone.
   UnregisterClasses();
   _engine.RemovePhaseCallback(_tickCallback);
 }
@@ -213,9 +214,10 @@ std::optional<JavaValue> DesktopNativeSdk::ProxyCall(const std::string& method, 
   auto requireArgs = [&](size_t n) { return args.size() == n; };
   if (method == "showBannerAd" && requireArgs(1)) {
     Record(_options.proxyClassName, method, args);
-    if (_options.ads == AdsMode::Ok)
+    if (_options.ads == AdsMode::Ok) {
+      _engine.Service<engine::DesktopOverlay>().ShowBanner("Advertisement banner");
       Send("onAdSuccess", "banner shown", StringArg(args, 0), kCallbackBanner);
-    else
+    } else
       Send("onAdFailed", "no banner available", StringArg(args, 0), kCallbackBanner);
     return JavaValue();
   }
@@ -281,13 +283,32 @@ void DesktopNativeSdk::StartAd(const std::string& kind, const std::string& posit
   ad.end = ad.start + (ad.failing ? _options.failAfterSeconds : _options.adSeconds);
   _ad = ad;
   engine::Log::Info("NativeSdk: showing " + kind + " advertisement");
-  EnsureOverlay();
+  ShowAdPanel();
+}
+
+void DesktopNativeSdk::ShowAdPanel() {
+  engine::OverlayPanel panel;
+  panel.title = _ad->kind == "reward" ? "Rewarded video" : _ad->kind == "full" ? "Full-screen video" : "Interstitial";
+  panel.message = _ad->kind == "reward" ? "Watch to the end for the reward" : "Advertisement";
+  panel.countdownSeconds = _ad->end - _ad->start;
+  panel.closeLabel = _ad->kind == "reward" ? "Skip" : "Close";
+  panel.onClose = [this] {
+    if (_ad) _ad->closed = true;  // handled in the next tick, outside the overlay's input pass
+  };
+  _panel = _engine.Service<engine::DesktopOverlay>().ShowPanel(std::move(panel));
+}
+
+void DesktopNativeSdk::CloseAdPanel() {
+  if (_panel == 0) return;
+  if (auto* overlay = _engine.TryService<engine::DesktopOverlay>()) overlay->ClosePanel(_panel);
+  _panel = 0;
 }
 
 void DesktopNativeSdk::FinishAd(bool success, const std::string& reason) {
   if (!_ad) return;
   Ad ad = *_ad;
   _ad.reset();
+  CloseAdPanel();
   if (!success) {
     Send("onAdFailed", reason, ad.position, ad.callbackObj);
     return;
@@ -327,7 +348,7 @@ void DesktopNativeSdk::ShowToast(const std::string& text, double seconds) {
   _toast = text;
   _toastEnd = Now() + seconds;
   engine::Log::Info("NativeSdk: toast " + text);
-  EnsureOverlay();
+  _engine.Service<engine::DesktopOverlay>().ShowToast(text, seconds);
 }
 
 std::vector<std::string> DesktopNativeSdk::toasts() const { return _toasts; }
@@ -341,10 +362,16 @@ void DesktopNativeSdk::Tick() {
   for (auto& r : queue)
     if (r) r();
   double now = Now();
-  if (_ad && now >= _ad->end) FinishAd(!_ad->failing, "playback failed");
+  if (_ad && _ad->closed) {
+    CloseAd();
+  } else if (_ad && now >= _ad->end) {
+    FinishAd(!_ad->failing, "playback failed");
+  } else if (_ad && _panel != 0) {
+    if (auto* overlay = _engine.TryService<engine::DesktopOverlay>())
+      overlay->UpdatePanel(_panel, _ad->end - now, true);  // closable at any time: skipping is allowed
+  }
   if (!_toast.empty() && now >= _toastEnd) _toast.clear();
 }
 
-void DesktopNativeSdk::EnsureOverlay() {}
 
 }  // namespace native_sdk

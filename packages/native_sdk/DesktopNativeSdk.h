@@ -54,8 +54,9 @@ struct AdOnScreen {
 };
 
 // Desktop emulation of the publisher's native SDK: the proxy class, the tools class, and the Android
-// classes the game touches (player activity, toast). Advertisements are "shown" on a full-screen overlay
-// for a few seconds of real time (the engine's clock, so tests run on the virtual clock), then the answers
+// classes the game touches (player activity, toast). Advertisements are shown on the desktop overlay (a
+// full-screen panel with a countdown and a close button; banners as a strip; toasts) for a few seconds of
+// real time (the engine's clock, so tests run on the virtual clock), then the answers
 // come back as JSON messages through the Java bridge on the main thread, as the real SDK would send them.
 class DesktopNativeSdk final : public engine::EngineService {
  public:
@@ -98,12 +99,14 @@ class DesktopNativeSdk final : public engine::EngineService {
     double start = 0.0;
     double end = 0.0;
     bool failing = false;
+    bool closed = false;  // the player pressed the overlay's close button
   };
   void Tick();
   void StartAd(const std::string& kind, const std::string& position, int callbackObj);
   void FinishAd(bool success, const std::string& reason);
   void Send(const std::string& function, const std::string& message, const std::string& position, int callbackObj);
-  void EnsureOverlay();
+  void ShowAdPanel();
+  void CloseAdPanel();
   void RegisterClasses();
   void UnregisterClasses();
   double Now() const;
@@ -119,7 +122,7 @@ class DesktopNativeSdk final : public engine::EngineService {
   double _toastEnd = 0.0;
   std::vector<engine::platform::JavaRunnable> _uiQueue;
   std::vector<std::pair<std::string, std::shared_ptr<engine::platform::JavaClassBackend>>> _registered;
-  engine::Ref<engine::Node> _overlay;
+  int _panel = 0;  // the advertisement's panel on the desktop overlay
 };
 
 }  // namespace native_sdk

@@ -3,6 +3,7 @@
 #include "tests/publisher/SdkBridgeFixture.h"
 
 #include "engine/core/Time.h"
+#include "engine/render/DesktopOverlay.h"
 
 namespace publisher_test {
 namespace {
@@ -84,6 +85,32 @@ TEST_F(SdkBridgeTest, RewardedVideoRewardsThroughTheNativeMessage) {
   EXPECT_EQ(bridge->message.callbackObj, Bridge::CALLBACK_OBJ_REWARD);
   EXPECT_EQ(resumes, 2) << "every message through NativeCallGame resumes the music";
   EXPECT_FALSE(sdk->adOnScreen());
+}
+
+TEST_F(SdkBridgeTest, AdvertisementsShowOnTheDesktopOverlayAndCanBeClosed) {
+  Bridge* bridge = MakeBridge();
+  auto& overlay = engine->Service<engine::DesktopOverlay>();
+  int rewards = 0;
+  bridge->ShowReward("", [&] { ++rewards; }, nullptr);
+  engine->RunFrames(2);
+  ASSERT_TRUE(overlay.TopPanel());
+  EXPECT_EQ(overlay.TopPanel()->title, "Rewarded video");
+  EXPECT_GT(overlay.TopPanel()->secondsLeft, 4.0);
+  ASSERT_TRUE(overlay.PressClose());
+  engine->RunFrames(2);  // the SDK answers in the next frame, the bridge gets it in the one after
+  EXPECT_FALSE(overlay.HasPanel());
+  EXPECT_EQ(bridge->message.function, "onAdFailed") << "a skipped rewarded video gives no reward";
+  EXPECT_EQ(rewards, 0);
+
+  engine->RunFor(200.0);
+  bridge->ShowFullReward("", nullptr, nullptr);
+  engine->RunFrames(2);
+  ASSERT_TRUE(overlay.TopPanel());
+  EXPECT_EQ(overlay.TopPanel()->title, "Full-screen video");
+  ASSERT_TRUE(overlay.PressClose());
+  engine->RunFrames(2);  // the SDK answers in the next frame, the bridge gets it in the one after
+  EXPECT_EQ(bridge->message.function, "onAdSuccess");
+  EXPECT_FALSE(overlay.HasPanel());
 }
 
 TEST_F(SdkBridgeTest, FailedOrUnavailableVideoGivesNoReward) {
@@ -179,9 +206,12 @@ TEST_F(SdkBridgeWithoutProxyTest, RequestsAreSkippedAndRewardedShowsTheToast) {
   bridge->Login();
   bridge->ShowReward("", [] {}, nullptr);
   EXPECT_TRUE(sdk->toasts().empty()) << "the toast is made on the UI thread, not inside the call";
+  engine->RunFor(0.1);
+  EXPECT_EQ(engine->Service<engine::DesktopOverlay>().toastOnScreen(), "暂无广告！");
   engine->RunFor(5.0);
   EXPECT_EQ(Count("showBannerAd") + Count("showInterstitialAd") + Count("fullRewardAd") + Count("Login"), 0u);
   EXPECT_EQ(sdk->toasts(), std::vector<std::string>{"暂无广告！"});
+  EXPECT_EQ(engine->Service<engine::DesktopOverlay>().toastOnScreen(), "") << "a long toast lasts 3.5 s";
   EXPECT_EQ(Count("runOnUiThread"), 1u);
   EXPECT_TRUE(Bridge::RewardAction) << "the reward action is kept even without a proxy";
 }
