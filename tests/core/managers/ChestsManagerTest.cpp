@@ -265,6 +265,9 @@ TEST_F(ChestsInGameTest, PriceText) {
   ChestStaticData chest;
   chest.Price = {{ChestPartItemType::Resource, "Coins", 50}, {ChestPartItemType::Resource, "Unknown", 2}};
   EXPECT_EQ(chest.GetStringPrice(), "50" + data->GetResourceByIdent("Coins")->Name() + "2Unknown");
+  // Every shipped record has a display name.
+  for (const auto& resource : data->ResourcesStatic) EXPECT_NE(resource->Name(), resource->NameKey());
+  for (const auto& record : data->ChestsStatic) EXPECT_NE(record->Name(), record->NameKey());
 }
 
 }  // namespace
