@@ -9,6 +9,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/assets/Resources.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/ui/ShopWindow.h"
 #include "game/ui/UiAccess.h"
@@ -21,6 +24,7 @@ using ::ru::tovrik::core::Managers::Ads::AdsManager;
 using ::ru::tovrik::core::Managers::Ads::BannerPlacementType;
 using ::ru::tovrik::core::Managers::Integrations::VantorIntegrationManager;
 using ::ru::tovrik::core::UI::UiManager;
+using ::ru::tovrik::core::Data::Static::ResourceStaticData;
 using ui::Manager;
 
 namespace {
@@ -31,6 +35,15 @@ ShopSceneManager::SkinApplier& Applier() {
 }  // namespace
 
 void ShopSceneManager::SetSkinApplier(SkinApplier applier) { Applier() = std::move(applier); }
+
+void ShopSceneManager::PaintPlaceholder(engine::Node* character, const std::shared_ptr<ResourceStaticData>& skin) {
+  if (!character || !skin) return;
+  // "Skin.Red" wears "Materials/Skins/Red".
+  std::string name = skin->Ident.rfind("Skin.", 0) == 0 ? skin->Ident.substr(5) : skin->Ident;
+  auto material = engine::Engine::Current().resources().Load<engine::Material>("Materials/Skins/" + name);
+  if (!material) return;
+  for (auto* renderer : character->GetComponentsInChildren<engine::Renderer>(true)) renderer->SetSharedMaterial(material);
+}
 
 void ShopSceneManager::Init() {
   auto* ads = Manager<AdsManager>();
@@ -54,8 +67,9 @@ void ShopSceneManager::Init() {
 }
 
 void ShopSceneManager::OnUserDataChanged() {
-  if (!_character || !Applier()) return;
-  Applier()(_character.Get(), ui::God().SkinResourceStaticData());
+  if (!_character) return;
+  if (Applier()) Applier()(_character.Get(), ui::God().SkinResourceStaticData());
+  else PaintPlaceholder(_character.Get(), ui::God().SkinResourceStaticData());
 }
 
 void ShopSceneManager::OnBannerShown() { Manager<VantorIntegrationManager>()->BannerShown(); }

@@ -20,7 +20,7 @@ namespace ru::tovrik::game {
 class ShopSceneManager : public ::ru::tovrik::core::Managers::BaseSceneManager {
  public:
   // Puts a skin on the shop's character node (the character component's skin change); installed by the
-  // character code. Without it the character keeps its look.
+  // character code. Without it the character's renderers take the skin's material (PaintPlaceholder).
   using SkinApplier = std::function<void(engine::Node* character,
                                          const std::shared_ptr<::ru::tovrik::core::Data::Static::ResourceStaticData>& skin)>;
   static void SetSkinApplier(SkinApplier applier);
@@ -35,6 +35,9 @@ class ShopSceneManager : public ::ru::tovrik::core::Managers::BaseSceneManager {
   void Visit(V& v) {}
 
   engine::Node* character() const { return _character.Get(); }
+  // Without a skin applier: paints every renderer of the character with the skin's material.
+  static void PaintPlaceholder(engine::Node* character,
+                               const std::shared_ptr<::ru::tovrik::core::Data::Static::ResourceStaticData>& skin);
 
  private:
   engine::Ref<engine::Node> _character;

@@ -7,6 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -54,8 +57,21 @@ void CollectLayouts(Node* node, std::vector<LayoutGroup*>& out) {
 }
 }  // namespace
 
-UiSystem::UiSystem(Engine& engine) : _engine(engine) {
+// The collider under a screen point: a ray from the main camera into the physics scene.
+static Node* PickWithMainCamera(glm::vec2 screenPoint) {
+  Camera* camera = Camera::main();
+  if (!camera) return nullptr;
+  RaycastHit hit;
+  if (!Physics::Raycast(camera->ScreenPointToRay(screenPoint), hit)) return nullptr;
+  return hit.node();
+}
+
+UiSystem::UiSystem(Engine& engine) : _engine(engine), _worldPicker(PickWithMainCamera) {
   auto& input = engine.Service<Input>();
+  // Every visible canvas goes to the renderer's UI list before it draws.
+  _renderPhase = engine.AddPhaseCallback(FramePhase::Render, RenderSystem::UI_FILL_PRIORITY, [this] {
+    if (auto* renderer = _engine.TryService<RenderSystem>()) Populate(renderer->uiDrawList());
+  });
   _uiHandler = input.AddPointerHandler(POINTER_PRIORITY, [this](const PointerEvent& e) { return HandleUiPointer(e); });
   _worldHandler =
       input.AddPointerHandler(WORLD_POINTER_PRIORITY, [this](const PointerEvent& e) { return HandleWorldPointer(e); });
