@@ -47,7 +47,8 @@ class GameManager : public SingletonBehaviour<GameManager> {
   T* GetManager() {
     auto key = std::type_index(typeid(T));
     if (auto it = _index.find(key); it != _index.end()) return dynamic_cast<T*>(it->second);
-    for (auto& [type, manager] : _managers) {
+    for (size_t i = 0; i < _managers.size(); ++i) {
+      IBaseManager* manager = _managers[i].second;  // copied: the append below may move the list
       if (T* found = dynamic_cast<T*>(manager)) {
         _managers.emplace_back(key, manager);
         _index.emplace(key, manager);
