@@ -1,0 +1,52 @@
+#include "game/core/Bomb.h"
+
+#include "engine/assets/Prefab.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Light.h"
+#include "game/core/Character.h"
+
+namespace ru::tovrik::game {
+
+void Bomb::OnCollisionEnter(const engine::Collision& collision) {
+  engine::Node* other = collision.node();
+  if (other && engine::LayerMask::Contains(LayersToExplode, other->layer())) Boom();
+}
+
+void Bomb::Boom() {
+  // Several contacts of one step (or a second bomb's blast) must not set it off twice.
+  if (_exploding) return;
+  _exploding = true;
+  Invoke("Explosion", 0.01, [this] { Explosion(); });
+  glm::vec3 position = node()->position();
+  for (engine::Collider* collider : engine::Physics::OverlapSphere(position, Radius, LayersToDamage)) {
+    if (auto* character = collider->node()->GetComponentInParent<Character>()) character->Damage(nullptr);
+  }
+  if (!ExplosionTemplate) return;
+  engine::Node* effect = engine::Instantiate(*ExplosionTemplate, position, node()->rotation());
+  if (!effect) return;
+  // The effect brings its own flash: the bomb's light goes out with it.
+  if (auto* light = effect->GetComponentInChildren<engine::Light>()) {
+    light->SetEnabled(false);
+    if (auto* own = GetComponent<engine::Light>()) engine::Destroy(own);
+  }
+  engine::Destroy(effect, 1.5);
+}
+
+void Bomb::Explosion() {
+  glm::vec3 position = node()->position();
+  for (engine::Collider* collider : engine::Physics::OverlapSphere(position, Radius, LayersToDamage)) {
+    if (auto* body = collider->node()->GetComponentInParent<engine::Rigidbody>())
+      body->AddExplosionForce(Force, position, Radius, 0.0f, engine::ForceMode::Force);
+  }
+  engine::Destroy(node());
+}
+
+}  // namespace ru::tovrik::game
+
+ENGINE_REGISTER_COMPONENT(ru::tovrik::game::Bomb, "Bomb");

@@ -1,0 +1,256 @@
+// Enemies, bows and arrows, bombs, and mechanisms moving real bodies.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/Scene.h"
+#include "game/core/Arrow.h"
+#include "game/core/Bomb.h"
+#include "game/core/Bow.h"
+#include "game/core/Enemy.h"
+#include "game/core/Level14Rotator.h"
+#include "game/core/utils/TweenOnEnable.h"
+#include "game/core/utils/ManagerLookup.h"
+#include "game/data/GameDynamicDataContainer.h"
+#include "tests/game/core/FigureFixture.h"
+
+using namespace ru::tovrik::game;
+
+namespace {
+// Whether the physics ignores contacts between some body part of a and some body part of b.
+bool AnyPairIgnored(Character* a, Character* b) {
+  for (auto* ca : a->node()->GetComponentsInChildren<engine::Collider>())
+    for (auto* cb : b->node()->GetComponentsInChildren<engine::Collider>())
+      if (engine::Physics::GetIgnoreCollision(ca, cb)) return true;
+  return false;
+}
+constexpr int SIGHT = (1 << k::Layers::PUPPET_PHYSICS) | (1 << k::Layers::GROUND) | (1 << k::Layers::GROUND_OBJECTS);
+constexpr int VICTIMS = 1 << k::Layers::PUPPET_PHYSICS;
+const std::string ENEMY_SIGHT = R"(}, {"type": "Enemy", "LayerMask": )" + std::to_string(SIGHT) +
+                                R"(, "ShootLayerMask": )" + std::to_string(VICTIMS);
+}  // namespace
+
+class EnemyTest : public tests::FigureTest {
+ protected:
+  Character* MakeEnemy(glm::vec3 at) {
+    Character* enemy = Figure("Enemy", at, true, "", R"(, "walkByDefault": true)" + ENEMY_SIGHT);
+    Float(enemy);
+    return enemy;
+  }
+};
+
+TEST_F(EnemyTest, LocksOnAlongEitherRayAndRuns) {
+  for (float side : {-3.0f, 3.0f}) {
+    Character* enemy = MakeEnemy({0, 0, 0});
+    Character* hero = Figure("Hero", {side, 0, 0});
+    Float(hero);
+    Frames(2);
+    ASSERT_TRUE(enemy->enemyAi()->IsTargetFounded()) << "hero at " << side;
+    engine::Node* seen = enemy->enemyAi()->target();
+    EXPECT_EQ(seen->GetComponentInParent<Character>(), hero);
+    EXPECT_EQ(enemy->ai()->moveTarget.Get(), seen);
+    EXPECT_FALSE(enemy->ai()->walkByDefault);
+    // Locked: move-target changers no longer redirect it.
+    engine::Node* elsewhere = Target("Elsewhere", {0, 0, 10}, "Untagged");
+    enemy->SetMoveTarget(elsewhere);
+    EXPECT_EQ(enemy->ai()->moveTarget.Get(), seen);
+    engine::DestroyImmediate(enemy->node());
+    engine::DestroyImmediate(hero->node());
+  }
+}
+
+TEST_F(EnemyTest, AWallBlocksTheSightUntilItIsGone) {
+  Character* enemy = MakeEnemy({0, 0, 0});
+  Character* hero = Figure("Hero", {-4, 0, 0});
+  Float(hero);
+  engine::Node* wall = Box("Wall", {-2, 1, 0}, {0.3f, 3, 3}, "Untagged", k::Layers::GROUND_OBJECTS);
+  Seconds(0.5);
+  EXPECT_FALSE(enemy->enemyAi()->IsTargetFounded());
+  engine::DestroyImmediate(wall);
+  Frames(2);
+  EXPECT_TRUE(enemy->enemyAi()->IsTargetFounded());
+}
+
+TEST_F(EnemyTest, ALivingEnemyKillsOnContactAndADeadOneOnlyStopsColliding) {
+  for (bool enemyAlive : {true, false}) {
+    Character* enemy = MakeEnemy({0, 0, 0});
+    Character* hero = Figure("Hero", {-1.5f, 0, 0});
+    Float(hero);
+    tests::FigureEvents events;
+    events.Watch(hero);
+    if (!enemyAlive) enemy->Dead();
+    for (auto* body : enemy->node()->GetComponentsInChildren<engine::Rigidbody>()) body->SetVelocity({-4, 0, 0});
+    Seconds(1.0);
+    EXPECT_EQ(hero->IsDead(), enemyAlive);
+    EXPECT_EQ(events.dead, enemyAlive ? 1 : 0);
+    // A dead enemy's touching part stops colliding with the hero's.
+    EXPECT_EQ(AnyPairIgnored(enemy, hero), !enemyAlive);
+    engine::DestroyImmediate(enemy->node());
+    engine::DestroyImmediate(hero->node());
+  }
+}
+
+TEST_F(EnemyTest, HeroesPassThroughEachOther) {
+  Character* a = Figure("A", {0, 0, 0});
+  Character* b = Figure("B", {-1.5f, 0, 0});
+  Float(a);
+  Float(b);
+  for (auto* body : a->node()->GetComponentsInChildren<engine::Rigidbody>()) body->SetVelocity({-3, 0, 0});
+  Seconds(1.5);
+  EXPECT_FALSE(a->IsDead());
+  EXPECT_FALSE(b->IsDead());
+  EXPECT_TRUE(AnyPairIgnored(a, b));
+}
+
+class BowTest : public tests::FigureTest {
+ protected:
+  // A bow at (5, 1, 0) aiming along -x with its arrow in front of it.
+  Bow* MakeBow(float delay) {
+    engine::Node* bowNode = engine::Node::Create("Bow");
+    bowNode->SetPosition({5, 1, 0});
+    engine::Node* arrowNode = Box("Arrow", {4.6f, 1, 0}, {0.4f, 0.06f, 0.06f}, k::Tags::SPIKES, k::Layers::ARROW, true);
+    arrowNode->SetParent(bowNode);
+    auto* body = arrowNode->GetComponent<engine::Rigidbody>();
+    body->SetIsKinematic(true);
+    body->SetMass(5.0f);
+    body->SetUseGravity(false);
+    arrowNode->AddComponent<Arrow>();
+    auto* bow = bowNode->AddComponent<Bow>();
+    bow->LayerMask = SIGHT;
+    bow->ShootLayerMask = VICTIMS;
+    bow->Arrow = arrowNode;
+    bow->ShootDelay = delay;
+    return bow;
+  }
+};
+
+TEST_F(BowTest, ShootsOnceAfterItsDelayAndTheArrowSticksToWhatItHits) {
+  Bow* bow = MakeBow(0.3f);
+  engine::Node* arrow = bow->Arrow.Get();
+  engine::Node* dummy = Box("Dummy", {0, 1, 0}, {0.5f, 2, 2}, "Untagged", k::Layers::PUPPET_PHYSICS);
+  Seconds(0.2);
+  EXPECT_FALSE(bow->isShoot());
+  // The victim leaves the line of fire before the delay is over: the scheduled shot still goes.
+  dummy->SetPosition({0, 1, 30});
+  Seconds(0.2);
+  EXPECT_TRUE(bow->isShoot());
+  dummy->SetPosition({0, 1, 0});
+  Seconds(1.0);
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(arrow->parent(), dummy);
+  EXPECT_EQ(arrow->layer(), k::Layers::IGNORE_ALL);
+  EXPECT_EQ(arrow->GetComponent<engine::Rigidbody>(), nullptr);
+  EXPECT_EQ(arrow->GetComponent<engine::BoxCollider>(), nullptr);
+  EXPECT_NEAR(arrow->position().x, 0.25f, 0.3f);
+  // It moves with what it stuck to.
+  dummy->SetPosition({0, 3, 0});
+  EXPECT_NEAR(arrow->position().y, 3.0f, 0.2f);
+}
+
+TEST_F(BowTest, ArrowHitKillsAFigure) {
+  Bow* bow = MakeBow(0.0f);
+  Character* hero = Figure("Hero", {0, 0, 0});
+  Float(hero);
+  Seconds(1.0);
+  EXPECT_TRUE(bow->isShoot());
+  EXPECT_TRUE(hero->IsDead());
+  engine::Node* arrow = bow->Arrow.Get();
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(arrow->GetComponentInParent<Character>(), hero);
+}
+
+class BowGameTest : public tests::GameTest {};
+
+TEST_F(BowGameTest, NoShotAfterTheLevelWasWon) {
+  engine::Node* bowNode = engine::Node::Create("Bow");
+  engine::Node* arrowNode = engine::Node::Create("Arrow", bowNode);
+  arrowNode->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+  arrowNode->AddComponent<Arrow>();
+  auto* bow = bowNode->AddComponent<Bow>();
+  bow->Arrow = arrowNode;
+  auto* data = ManagerLookup::Find<Data::GameDynamicDataContainer>();
+  ASSERT_NE(data, nullptr);
+  data->Temp.CurrentLevelCompleted = true;
+  bow->Shoot();
+  EXPECT_FALSE(bow->isShoot());
+  data->Temp.CurrentLevelCompleted = false;
+  bow->Shoot();
+  EXPECT_TRUE(bow->isShoot());
+}
+
+class BombTest : public tests::FigureTest {};
+
+TEST_F(BombTest, KillsEveryFigureInItsRadiusAndPushesBodies) {
+  Ground();
+  Character* near1 = Figure("Near1", {-2, 0, 0});
+  Character* near2 = Figure("Near2", {2.5f, 0, 0});
+  Character* far = Figure("Far", {12, 0, 0});
+  engine::Node* crate = Box("Crate", {0, 0.5f, 1.5f}, {0.5f, 0.5f, 0.5f}, "Untagged", k::Layers::PUPPET_PHYSICS, true);
+  Seconds(0.3);
+  engine::Node* bombNode = engine::Node::Create("Bomb");
+  bombNode->SetLayer(k::Layers::BOMB);
+  bombNode->SetPosition({0, 2, 0});
+  bombNode->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
+  bombNode->AddComponent<engine::Rigidbody>();
+  auto* bomb = bombNode->AddComponent<Bomb>();
+  bomb->LayersToExplode = 1 << k::Layers::GROUND;
+  bomb->LayersToDamage = VICTIMS;
+  bomb->Radius = 4.0f;
+  bomb->Force = 800.0f;
+  auto effect = std::make_shared<engine::Prefab>();
+  effect->root = engine::Json::parse(R"({"name": "Boom"})");
+  bomb->ExplosionTemplate = effect;
+  engine::Ref<engine::Node> bombRef(bombNode);
+  ASSERT_TRUE(E().RunUntil([&] { return !bombRef; }, 3.0));
+  EXPECT_TRUE(near1->IsDead());
+  EXPECT_TRUE(near2->IsDead());
+  EXPECT_FALSE(far->IsDead());
+  // Several parts of one figure in range: one splash of damage only.
+  EXPECT_EQ(near1->bloodCount(), 0);
+  Frames(3);
+  glm::vec3 push = crate->GetComponent<engine::Rigidbody>()->velocity();
+  EXPECT_GT(glm::length(push), 0.5f);
+  EXPECT_GT(push.z, 0.0f);
+  // The effect is gone 1.5 s later.
+  bool effectAlive = false;
+  for (auto* root : E().activeScene().GetRootGameObjects()) effectAlive |= root->name == "Boom";
+  EXPECT_TRUE(effectAlive);
+  Seconds(1.6);
+  effectAlive = false;
+  for (auto* root : E().activeScene().GetRootGameObjects()) effectAlive |= root->name == "Boom";
+  EXPECT_FALSE(effectAlive);
+}
+
+class MovingMechanismTest : public tests::FigureTest {};
+
+TEST_F(MovingMechanismTest, ASteppingPlatformCarriesADynamicBody) {
+  engine::Node* platform = Box("Platform", {0, 0, 0}, {3, 0.4f, 3}, "Untagged", k::Layers::GROUND_OBJECTS);
+  engine::Node* crate = Box("Crate", {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, "Untagged", k::Layers::DEFAULT, true);
+  engine::Node* step = engine::Node::Create("Up", platform);
+  step->SetActive(false);
+  auto* tween = step->AddComponent<TweenOnEnable>();
+  tween->Target = platform;
+  tween->Value = {0, 1.5f, 0};
+  tween->Duration = 1.0f;
+  tween->DeactivateOnComplete = true;
+  Seconds(0.5);
+  float before = crate->position().y;
+  step->SetActive(true);
+  Seconds(1.5);
+  EXPECT_NEAR(platform->position().y, 1.5f, 1e-3f);
+  EXPECT_NEAR(crate->position().y - before, 1.5f, 0.15f);
+}
+
+TEST_F(MovingMechanismTest, ARotatorTurnsItsRealCollider) {
+  engine::Node* bar = Box("Bar", {0, 0, 0}, {4, 0.3f, 1}, "Untagged", k::Layers::GROUND_OBJECTS);
+  auto* rotator = bar->AddComponent<Level14Rotator>();
+  rotator->RotationAngle = 90;
+  EXPECT_TRUE(engine::Physics::Raycast({1.5f, 5, 0}, {0, -1, 0}, 10.0f));
+  rotator->Action();
+  Seconds(1.0);
+  // Standing upright now: a ray down beside the centre misses it, a ray across hits it high up.
+  EXPECT_FALSE(engine::Physics::Raycast({1.5f, 5, 0}, {0, -1, 0}, 10.0f));
+  EXPECT_TRUE(engine::Physics::Raycast({-5, 1.5f, 0}, {1, 0, 0}, 10.0f));
+}
