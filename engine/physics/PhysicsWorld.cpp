@@ -1096,6 +1096,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<Impl>(engine
   w.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
                                                       w.config.get());
+  // Chains of light links under heavy loads (ropes, ragdolls) need more solver passes than the default.
+  w.world->getSolverInfo().m_numIterations = 20;
   w.filter.impl = &w;
   w.world->getPairCache()->setOverlapFilterCallback(&w.filter);
   gCompoundChildShapePairCallback = &ChildPairCallback;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -13,19 +14,19 @@ class Rigidbody;
 
 namespace rope {
 
-// A rope of linked capsule bodies (tag "Rope", layer 10) hanging from StartPoint to EndPoint (points in
-// the rope node's local space), joined end to end by free ball joints. The links are made as children of
-// the rope node when it awakes; RopeAttachment components pin link ends to objects. The rope itself pins
-// nothing: without attachments it falls.
-// Template fields: StartPoint, EndPoint, Segments, Radius, LinkMass, Slack, LinkLayer, LinkTag.
+// A rope of linked capsule bodies (tag "Rope", layer 10) laid from StartPoint to EndPoint (points in the
+// rope node's local space), joined end to end by free ball joints. The links are made as children of the
+// rope node when it awakes; RopeAttachment components pin link ends to objects. The rope itself pins
+// nothing: without attachments it falls. A LineRenderer on the rope node, if any, is given the rope's
+// polyline every frame.
+// Template fields: StartPoint, EndPoint, Segments, Radius, LinkMass, LinkLayer, LinkTag.
 class Rope : public engine::Behaviour {
  public:
   glm::vec3 StartPoint{0.0f};
   glm::vec3 EndPoint{0.0f, -2.0f, 0.0f};
   int Segments = 10;
   float Radius = 0.05f;
-  float LinkMass = 0.1f;
-  float Slack = 1.0f;     // rope length / straight distance (>= 1)
+  float LinkMass = 0.3f;
   int LinkLayer = 10;
   std::string LinkTag = "Rope";
 
@@ -49,12 +50,12 @@ class Rope : public engine::Behaviour {
     v("Segments", Segments);
     v("Radius", Radius);
     v("LinkMass", LinkMass);
-    v("Slack", Slack);
     v("LinkLayer", LinkLayer);
     v("LinkTag", LinkTag);
   }
 
   void Awake() override;
+  void LateUpdate() override;
 
  private:
   std::vector<engine::Ref<engine::Rigidbody>> _links;
