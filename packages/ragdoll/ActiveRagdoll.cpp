@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "packages/ragdoll/ThirdPersonCharacter.h"
 
 namespace ragdoll {
 
@@ -54,6 +55,7 @@ void ActiveRagdoll::CollectParts() {
     engine::Log::Warning("ActiveRagdoll on \"" + node()->name + "\" has no Target model; its parts are not driven");
   }
   auto* animator = model ? model->GetComponent<engine::Animator>() : nullptr;
+  _carried = model && model->GetComponentInParent<ThirdPersonCharacter>() != nullptr;
   for (Rigidbody* body : node()->GetComponentsInChildren<Rigidbody>(true)) {
     RagdollPart part;
     part.body = body;
@@ -109,7 +111,7 @@ void ActiveRagdoll::FixedUpdate() {
   if (_state == RagdollState::Frozen) return;
   Node* model = Target.Get();
   if (!model) return;
-  float pin = std::clamp(PinWeight, 0.0f, 1.0f) * _weight;
+  float pin = _carried ? std::clamp(PinWeight, 0.0f, 1.0f) * _weight : 0.0f;
   float muscle = std::clamp(MuscleWeight, 0.0f, 1.0f) * _weight;
   if (_state == RagdollState::Dead) muscle = std::max(muscle, _settings.deadMuscleWeight);
   if (pin <= 0.0f && muscle <= 0.0f) return;

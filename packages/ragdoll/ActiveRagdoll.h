@@ -57,6 +57,9 @@ struct RagdollPart {
 // ThirdPersonCharacter has kept the model with the hips). Frozen: the parts become kinematic where they
 // are.
 //
+// The positional pins need something that carries the animated model (a ThirdPersonCharacter above the
+// Target): without one only the muscles act, so the body keeps its pose but falls and moves freely.
+//
 // What is drawn is the physical body: after every frame's animation (LateUpdate) the parts' poses are
 // written onto the model's bones, and the animated pose is put back at the end of the frame, so bone
 // children (a head accessory, a blood splash) follow the body while the animation stays intact.
@@ -129,6 +132,7 @@ class ActiveRagdoll : public engine::Behaviour {
   float _fadeRate = 0.0f;  // weight change per second (negative while dying, positive while getting up)
   bool _collected = false;
   bool _mapped = false;  // bones carry the physical pose until the end of the frame
+  bool _carried = false; // a controller carries the model (pins act)
 };
 
 }  // namespace ragdoll
