@@ -199,6 +199,19 @@ TEST_F(ServerManagerTest, StoredTextWithoutNameOrWithExtraMembersLoads) {
   EXPECT_EQ(God().GetResourceAmount("Skin.Red"), 1);
 }
 
+TEST_F(ServerManagerTest, StartUpAppliesPaletteOneAndWearsTheDefaultSkinWhenNoneIsStored) {
+  // An empty stored ident (what a never-set ident is written as) names no skin: the default is worn.
+  Seed({{"god", R"({"_items":[{"Type":0,"Ident":"Skin.Default","Amount":1}],"_skinResourceIdent":""})"}});
+  Start();
+  EXPECT_EQ(God().SkinResourceIdent(), std::optional<std::string>("Skin.Default"));
+  auto* data = root->GetManager<game::Data::GameStaticDataContainer>();
+  ASSERT_GE(data->GameParams.ColorPresets.size(), 2u);
+  EXPECT_EQ(Data().GameParams.CurrentColorPreset(), data->GameParams.ColorPresets[1]);
+  EXPECT_EQ(Data().GameParams.PreviousColorPreset(), nullptr);
+  ASSERT_NE(data->GameParams.ColorPresets[1]->GroundMaterial, nullptr);
+  EXPECT_NE(data->GameParams.ColorPresets[0]->GroundMaterial, data->GameParams.ColorPresets[1]->GroundMaterial);
+}
+
 TEST_F(ServerManagerTest, PendingChangesAreFlushedOnFocusLossPauseQuitAndShutdown) {
   Start();
   engine->RunFor(0.5);
