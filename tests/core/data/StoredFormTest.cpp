@@ -109,3 +109,28 @@ TEST(StoredForm, HandWrittenChestAndConsentTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every truncation and a byte flip at every position of a real record: read as an error or a record,
+// never a crash; a truncated text never reads as complete.
+TEST(StoredForm, DamagedUserTextsAreErrorsNotCrashes) {
+  using namespace ru::tovrik::core::Data;
+  Dynamic::User::UserData user;
+  user.AddItemAmount(Static::ChestPartItemType::Resource, "Coins", 150);
+  user.SetName("Ann");
+  user.Statistics().SetLastLoginTime(1700000000);
+  const std::string text = user.ToJson();
+  for (size_t length = 0; length < text.size(); ++length) {
+    Dynamic::User::UserData target;
+    EXPECT_FALSE(target.FromJson(text.substr(0, length))) << length;
+  }
+  for (size_t at = 0; at < text.size(); ++at) {
+    std::string damaged = text;
+    damaged[at] = char(damaged[at] ^ 0x5A);
+    Dynamic::User::UserData target;
+    (void)target.FromJson(damaged);
+  }
+}
+
+}  // namespace
