@@ -3,6 +3,7 @@
 
 #include "engine/physics/Physics.h"
 #include "game/core/CharacterMoveTargetChanger.h"
+#include "game/core/Enemy.h"
 #include "game/core/Trampoline.h"
 #include "game/core/utils/MathUtils.h"
 #include "packages/ragdoll/ActiveRagdoll.h"
@@ -92,25 +93,32 @@ TEST_F(CharacterAITest, DisabledControllerKeepsItsLastCommand) {
 
 class CharacterTest : public tests::FigureTest {};
 
-TEST_F(CharacterTest, StoppedAtAnExitCountsOnceAndAFakeExitNever) {
+TEST_F(CharacterTest, WalksToAnExitStopsAndCountsOnceWhileAFakeExitNeverCounts) {
   Ground();
-  engine::Node* exit = Target("Exit", {0.3f, 0.0f, 0.0f}, k::Tags::EXIT);
-  engine::Node* fake = Target("Fake", {10.3f, 0.0f, 0.0f}, k::Tags::FAKE_EXIT);
+  engine::Node* exit = Target("Exit", {3.0f, 0.0f, 0.0f}, k::Tags::EXIT);
+  engine::Node* fake = Target("Fake", {3.0f, 0.0f, 3.0f}, k::Tags::FAKE_EXIT);
   Character* hero = Figure("Hero", {0, 0, 0});
-  Character* other = Figure("Other", {10, 0, 0});
+  Character* other = Figure("Other", {0, 0, 3});
   hero->ai()->moveTarget = exit;
   other->ai()->moveTarget = fake;
   tests::FigureEvents heroEvents, otherEvents;
   heroEvents.Watch(hero);
   otherEvents.Watch(other);
-  Seconds(1.0);
+  Seconds(0.5);
+  EXPECT_EQ(heroEvents.exit, 0);  // still on its way
+  Seconds(3.0);
   EXPECT_TRUE(hero->HasExit());
   EXPECT_EQ(heroEvents.exit, 1);
+  float stoppedAt = hero->characterController()->position().x;
+  EXPECT_NEAR(stoppedAt, 2.5f, 0.15f);
+  EXPECT_NEAR(other->characterController()->position().x, 2.5f, 0.15f);
   EXPECT_EQ(otherEvents.exit, 0);
   EXPECT_FALSE(other->HasExit());
-  // Still standing there: no second exit.
-  Seconds(0.5);
+  // Standing there: no second exit, and it does not creep on.
+  Seconds(1.0);
   EXPECT_EQ(heroEvents.exit, 1);
+  EXPECT_NEAR(hero->characterController()->position().x, stoppedAt, 0.05f);
+  EXPECT_FALSE(hero->IsDead());
 }
 
 TEST_F(CharacterTest, ALimpOrDeadFigureAtTheExitDoesNotCount) {
@@ -123,7 +131,7 @@ TEST_F(CharacterTest, ALimpOrDeadFigureAtTheExitDoesNotCount) {
   dead->ai()->moveTarget = exit;
   limp->StopRun();
   dead->Dead();
-  Seconds(0.5);
+  Seconds(1.0);
   EXPECT_EQ(limp->ragdoll()->state(), ragdoll::RagdollState::Dead);
   EXPECT_FALSE(limp->HasExit());
   EXPECT_FALSE(dead->HasExit());
@@ -131,45 +139,47 @@ TEST_F(CharacterTest, ALimpOrDeadFigureAtTheExitDoesNotCount) {
 }
 
 TEST_F(CharacterTest, FallingBelowMinusTenKillsOnceEvenAfterTheExit) {
-  Ground();
-  engine::Node* exit = Target("Exit", {0.2f, 0.0f, 0.0f}, k::Tags::EXIT);
+  engine::Node* ground = Ground({0, -0.5f, 0}, {4, 1, 4});
+  engine::Node* exit = Target("Exit", {1.0f, 0.0f, 0.0f}, k::Tags::EXIT);
   Character* hero = Figure("Hero", {0, 0, 0});
   hero->ai()->moveTarget = exit;
   std::vector<std::string> order;
   hero->OnExit.Add([&] { order.push_back("exit"); });
   hero->OnDead.Add([&] { order.push_back("dead"); });
-  Seconds(0.3);
-  hero->characterController()->SetPosition({0.0f, -9.9f, 0.0f});
-  Frames(2);
-  EXPECT_FALSE(hero->IsDead());
-  hero->characterController()->SetPosition({0.0f, -10.5f, 0.0f});
-  Frames(5);
-  EXPECT_TRUE(hero->IsDead());
+  Seconds(1.0);
+  ASSERT_EQ(order, (std::vector<std::string>{"exit"}));
+  engine::DestroyImmediate(ground);
+  Seconds(0.5);
+  EXPECT_FALSE(hero->IsDead());  // falling, not yet below -10
+  ASSERT_TRUE(E().RunUntil([&] { return hero->IsDead(); }, 4.0));
+  EXPECT_LT(hero->characterController()->position().y, -9.0f);
+  Seconds(0.5);
   EXPECT_EQ(order, (std::vector<std::string>{"exit", "dead"}));
 }
 
-TEST_F(CharacterTest, SpikesKillWithOneBloodSplashAndLaterDamageAddsNothing) {
-  Box("Spikes", {0, -0.5f, 0}, {4, 1, 4}, k::Tags::SPIKES, k::Layers::SPIKES);
-  Character* hero = Figure("Hero", {0, 0.3f, 0});
-  auto blood = std::make_shared<engine::Prefab>();
-  blood->root = engine::Json::parse(R"({"name": "Blood", "active": false})");
-  hero->BloodTemplate = blood;
+TEST_F(CharacterTest, WalkingOntoSpikesKillsWithOneBloodSplashAndLaterDamageAddsNothing) {
+  Ground({-3, -0.5f, 0}, {6, 1, 4});  // the figure dies before it reaches the far end of the spikes
+  Box("Spikes", {1.5f, -0.5f, 0}, {3, 1, 4}, k::Tags::SPIKES, k::Layers::SPIKES);
+  engine::Node* exit = Target("Exit", {6.0f, 0.0f, 0.0f}, k::Tags::EXIT);
+  Character* hero = Figure("Hero", {-2, 0, 0});
+  hero->ai()->moveTarget = exit;
   tests::FigureEvents events;
   events.Watch(hero);
-  Seconds(1.5);
-  ASSERT_TRUE(hero->IsDead());
+  ASSERT_TRUE(E().RunUntil([&] { return hero->IsDead(); }, 4.0));
+  Seconds(0.5);
   EXPECT_EQ(events.dead, 1);
   EXPECT_EQ(CountNamed(hero->node(), "Blood"), 1);
   EXPECT_EQ(hero->bloodCount(), 0);
-  // The splash sits on a body part that touched the spikes, and was activated.
+  // The splash sits on a body part (the one that touched the spikes) and shows.
   engine::Node* splash = nullptr;
   for (auto* part : hero->node()->Find("Ragdoll")->children())
     if (auto* b = part->Find("Blood")) splash = b;
   ASSERT_NE(splash, nullptr);
-  EXPECT_TRUE(splash->activeSelf());
+  EXPECT_TRUE(splash->activeInHierarchy());
   hero->Damage(nullptr);
   EXPECT_EQ(CountNamed(hero->node(), "Blood"), 1);
   EXPECT_EQ(events.dead, 1);
+  EXPECT_FALSE(hero->ai()->enabled());
 }
 
 TEST_F(CharacterTest, TrampolineThrowsALimpFigureOnceAndTheGroundGetsItUp) {
@@ -179,33 +189,34 @@ TEST_F(CharacterTest, TrampolineThrowsALimpFigureOnceAndTheGroundGetsItUp) {
   engine::Node* top = Box("Top", {0, -0.25f, 0}, {2, 0.5f, 2}, k::Tags::TRAMPOLINE, k::Layers::TRAMPOLINE);
   top->SetParent(pad);
   auto* trampoline = pad->AddComponent<Trampoline>();
-  trampoline->Force = {4.0f, 12.0f, 0.0f};  // the pad sits at the origin, unrotated and unscaled
+  trampoline->Force = {3.0f, 8.0f, 0.0f};  // the pad sits at the origin, unrotated and unscaled
   engine::Node* bounce = engine::Node::Create("Bounce", pad);
   bounce->SetActive(false);
   auto* counter = bounce->AddComponent<ActivationCounter>();
   trampoline->BounceAnimation = bounce;
   Ground({9, -0.5f, 0}, {14, 1, 4});
 
-  Character* hero = Figure("Hero", {0, 0.2f, 0});
+  Character* hero = Figure("Hero", {0, 0.3f, 0});
   tests::FigureEvents events;
   events.Watch(hero);
-  bool thrown = false, limpInAir = false;
+  bool limpWhenThrown = false;
   ASSERT_TRUE(E().RunUntil(
       [&] {
-        auto* hips = Part(hero, "Hips");
-        if (hips->velocity().y > 3.0f) thrown = true;
-        if (thrown && hero->ragdoll()->state() == ragdoll::RagdollState::Dead && !hero->ai()->enabled())
-          limpInAir = true;
-        return thrown;
+        if (Part(hero, "Hips")->velocity().y < 2.0f) return false;
+        limpWhenThrown = hero->ragdoll()->state() == ragdoll::RagdollState::Dead && !hero->ai()->enabled();
+        return true;
       },
       2.0));
-  EXPECT_TRUE(limpInAir);
-  // Three parts touched the pad in the same step: one throw.
+  EXPECT_TRUE(limpWhenThrown);
+  // Several parts touched the pad in the same step: one throw.
   EXPECT_EQ(counter->count, 1);
-  // It lands on the ground beside the trampoline and gets up.
+  // It lands on the ground beside the trampoline, gets up and can walk again.
   ASSERT_TRUE(E().RunUntil([&] { return hero->ragdoll()->state() == ragdoll::RagdollState::Alive; }, 4.0));
   EXPECT_TRUE(hero->ai()->enabled());
   EXPECT_GT(Part(hero, "Hips")->position().x, 2.0f);
+  engine::Node* exit = Target("Exit", {14.0f, 0.0f, 0.0f}, k::Tags::EXIT);
+  hero->SetMoveTarget(exit);
+  ASSERT_TRUE(E().RunUntil([&] { return hero->HasExit(); }, 8.0));
   EXPECT_EQ(events.dead, 0);
 }
 
@@ -219,19 +230,21 @@ TEST_F(CharacterTest, ADeadFigureTouchingTheGroundStaysDead) {
 }
 
 TEST_F(CharacterTest, MoveTargetChangerRedirectsFiguresByTag) {
-  engine::Node* next = Target("Next", {20, 0, 0}, "Untagged");
-  engine::Node* zone = Box("Zone", {2, 1, 0}, {1, 3, 3}, "Untagged", k::Layers::MOVE_TARGET_CHANGER);
+  Ground();
+  engine::Node* far = Target("Far", {10, 0, 0}, "Untagged");
+  engine::Node* next = Target("Next", {-10, 0, 0}, "Untagged");
+  engine::Node* zone = Box("Zone", {2, 1.5f, 0}, {0.6f, 3, 8}, "Untagged", k::Layers::MOVE_TARGET_CHANGER);
   zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
   auto* changer = zone->AddComponent<CharacterMoveTargetChanger>();
   changer->NextMoveTarget = next;
   Character* hero = Figure("Hero", {0, 0, 0});
-  Character* enemy = Figure("Enemy", {0, 0, 1}, true);
-  Float(hero);
-  Float(enemy);
-  for (auto* c : {hero, enemy})
-    for (auto* body : c->node()->GetComponentsInChildren<engine::Rigidbody>()) body->SetVelocity({3, 0, 0});
-  Seconds(1.0);
+  Character* enemy = Figure("Enemy", {0, 0, 3}, true);  // on another line: it sees nobody
+  hero->ai()->moveTarget = far;
+  enemy->ai()->moveTarget = far;
+  Seconds(2.0);
   EXPECT_EQ(hero->ai()->moveTarget.Get(), next);
+  EXPECT_LT(hero->characterController()->position().x, 2.2f);
   // The enemy's parts carry the "Enemy" tag, which this zone does not listen to.
-  EXPECT_EQ(enemy->ai()->moveTarget.Get(), nullptr);
+  EXPECT_EQ(enemy->ai()->moveTarget.Get(), far);
+  EXPECT_FALSE(enemy->enemyAi()->IsTargetFounded());
 }

@@ -40,7 +40,7 @@ class FigureTest : public EngineTest {
     if (dynamic) n->AddComponent<engine::Rigidbody>();
     return n;
   }
-  engine::Node* Ground(glm::vec3 position = {0, -0.5f, 0}, glm::vec3 size = {40, 1, 4}) {
+  engine::Node* Ground(glm::vec3 position = {0, -0.5f, 0}, glm::vec3 size = {40, 1, 12}) {
     return Box("Ground", position, size, k::Tags::GROUND, k::Layers::GROUND);
   }
   engine::Node* Target(const std::string& name, glm::vec3 position, const std::string& tag) {
@@ -50,43 +50,16 @@ class FigureTest : public EngineTest {
     return n;
   }
 
-  // A stick figure: root with Character, "Character Controller" with the AI (and Enemy), the model with
-  // a humanoid bone chain, the "Ragdoll" rig with three tagged body parts. `extra` is spliced into the
-  // Character component's fields.
-  ru::tovrik::game::Character* Figure(const std::string& name, glm::vec3 position, bool enemy = false,
-                                      const std::string& extra = "", const std::string& controllerExtra = "") {
-    std::string partTag = enemy ? k::Tags::ENEMY : k::Tags::PUPPET_PHYSICS;
-    std::string part = [&](const char* bone, float y, const char* collider) {
-      return std::string(R"({"name": ")") + bone + R"(", "tag": ")" + partTag +
-             R"(", "layer": 9, "position": [0, )" + std::to_string(y) + R"(, 0], "components": [)" + collider +
-             R"(, {"type": "Rigidbody", "Mass": 2, "AngularDrag": 0.5}]})";
-    }("Hips", 0.9f, R"({"type": "BoxCollider", "Size": [0.3, 0.3, 0.2]})");
-    std::string legs = std::string(R"({"name": "LeftUpperLeg", "tag": ")") + partTag +
-                       R"(", "layer": 9, "position": [0, 0.45, 0], "components": [{"type": "BoxCollider", "Size": [0.2, 0.8, 0.2]}, {"type": "Rigidbody", "Mass": 2}]})";
-    std::string head = std::string(R"({"name": "Head", "tag": ")") + partTag +
-                       R"(", "layer": 9, "position": [0, 1.45, 0], "components": [{"type": "SphereCollider", "Radius": 0.15}, {"type": "Rigidbody", "Mass": 1}]})";
-    std::string text = R"({"name": ")" + name + R"(", "components": [{"type": "Character", "IsEnemy": )" +
-                       (enemy ? "true" : "false") + extra + R"(}],
-      "children": [
-        {"name": "Character Controller", "components": [{"type": "CharacterAI")" + controllerExtra + R"(}],
-         "children": [{"name": "Model", "components": [{"type": "Animator"}], "children": [
-           {"name": "Hips", "position": [0, 0.9, 0], "children": [
-             {"name": "LeftUpperLeg", "position": [0, -0.45, 0]},
-             {"name": "Head", "position": [0, 0.55, 0]}]}]}]},
-        {"name": "Ragdoll", "components": [{"type": "ActiveRagdoll", "Target": "Character Controller/Model"}],
-         "children": [)" + part + ", " + legs + ", " + head + R"(]}]})";
-    std::string error;
-    engine::Node* root = engine::BuildFromJson(engine::Json::parse(text), nullptr, "figure " + name, error);
-    EXPECT_NE(root, nullptr) << error;
+  // A stick figure from the shipped templates (Prefabs/Characters/Hero or Enemy) standing at `position`.
+  ru::tovrik::game::Character* Figure(const std::string& name, glm::vec3 position, bool enemy = false) {
+    engine::Node* root = engine::InstantiatePath(enemy ? "Prefabs/Characters/Enemy" : "Prefabs/Characters/Hero");
+    EXPECT_NE(root, nullptr);
     if (!root) return nullptr;
+    root->name = name;
     root->SetPosition(position);
     auto* character = root->GetComponent<ru::tovrik::game::Character>();
     EXPECT_TRUE(character && character->valid());
     return character;
-  }
-  // Switches gravity off for a figure's body parts, so it stays where it was placed whatever holds it up.
-  static void Float(ru::tovrik::game::Character* c) {
-    for (auto* body : c->node()->GetComponentsInChildren<engine::Rigidbody>()) body->SetUseGravity(false);
   }
   static engine::Rigidbody* Part(ru::tovrik::game::Character* c, const std::string& name) {
     engine::Node* n = c->node()->Find(std::string("Ragdoll/") + name);

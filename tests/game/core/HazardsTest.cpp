@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/Scene.h"
@@ -28,24 +29,21 @@ bool AnyPairIgnored(Character* a, Character* b) {
 }
 constexpr int SIGHT = (1 << k::Layers::PUPPET_PHYSICS) | (1 << k::Layers::GROUND) | (1 << k::Layers::GROUND_OBJECTS);
 constexpr int VICTIMS = 1 << k::Layers::PUPPET_PHYSICS;
-const std::string ENEMY_SIGHT = R"(}, {"type": "Enemy", "LayerMask": )" + std::to_string(SIGHT) +
-                                R"(, "ShootLayerMask": )" + std::to_string(VICTIMS);
 }  // namespace
 
 class EnemyTest : public tests::FigureTest {
  protected:
-  Character* MakeEnemy(glm::vec3 at) {
-    Character* enemy = Figure("Enemy", at, true, "", R"(, "walkByDefault": true)" + ENEMY_SIGHT);
-    Float(enemy);
-    return enemy;
+  void SetUp() override {
+    FigureTest::SetUp();
+    Ground();
   }
+  Character* MakeEnemy(glm::vec3 at) { return Figure("Enemy", at, true); }
 };
 
 TEST_F(EnemyTest, LocksOnAlongEitherRayAndRuns) {
   for (float side : {-3.0f, 3.0f}) {
     Character* enemy = MakeEnemy({0, 0, 0});
     Character* hero = Figure("Hero", {side, 0, 0});
-    Float(hero);
     Frames(2);
     ASSERT_TRUE(enemy->enemyAi()->IsTargetFounded()) << "hero at " << side;
     engine::Node* seen = enemy->enemyAi()->target();
@@ -64,7 +62,6 @@ TEST_F(EnemyTest, LocksOnAlongEitherRayAndRuns) {
 TEST_F(EnemyTest, AWallBlocksTheSightUntilItIsGone) {
   Character* enemy = MakeEnemy({0, 0, 0});
   Character* hero = Figure("Hero", {-4, 0, 0});
-  Float(hero);
   engine::Node* wall = Box("Wall", {-2, 1, 0}, {0.3f, 3, 3}, "Untagged", k::Layers::GROUND_OBJECTS);
   Seconds(0.5);
   EXPECT_FALSE(enemy->enemyAi()->IsTargetFounded());
@@ -73,35 +70,44 @@ TEST_F(EnemyTest, AWallBlocksTheSightUntilItIsGone) {
   EXPECT_TRUE(enemy->enemyAi()->IsTargetFounded());
 }
 
-TEST_F(EnemyTest, ALivingEnemyKillsOnContactAndADeadOneOnlyStopsColliding) {
-  for (bool enemyAlive : {true, false}) {
-    Character* enemy = MakeEnemy({0, 0, 0});
-    Character* hero = Figure("Hero", {-1.5f, 0, 0});
-    Float(hero);
-    tests::FigureEvents events;
-    events.Watch(hero);
-    if (!enemyAlive) enemy->Dead();
-    for (auto* body : enemy->node()->GetComponentsInChildren<engine::Rigidbody>()) body->SetVelocity({-4, 0, 0});
-    Seconds(1.0);
-    EXPECT_EQ(hero->IsDead(), enemyAlive);
-    EXPECT_EQ(events.dead, enemyAlive ? 1 : 0);
-    // A dead enemy's touching part stops colliding with the hero's.
-    EXPECT_EQ(AnyPairIgnored(enemy, hero), !enemyAlive);
-    engine::DestroyImmediate(enemy->node());
-    engine::DestroyImmediate(hero->node());
-  }
+TEST_F(EnemyTest, ALockedEnemyRunsAtItsVictimAndKillsOnContact) {
+  Character* enemy = MakeEnemy({0, 0, 0});
+  Character* hero = Figure("Hero", {-4, 0, 0});
+  tests::FigureEvents events;
+  events.Watch(hero);
+  ASSERT_TRUE(E().RunUntil([&] { return hero->IsDead(); }, 5.0));
+  EXPECT_TRUE(enemy->enemyAi()->IsTargetFounded());
+  EXPECT_FALSE(enemy->IsDead());
+  Seconds(0.5);
+  EXPECT_EQ(events.dead, 1);
 }
 
-TEST_F(EnemyTest, HeroesPassThroughEachOther) {
-  Character* a = Figure("A", {0, 0, 0});
+TEST_F(EnemyTest, ADeadEnemysTouchOnlyStopsTheCollision) {
+  Character* enemy = MakeEnemy({0, 0, 3});
+  Character* hero = Figure("Hero", {-4, 0, 0});
+  Frames(2);
+  enemy->Dead();
+  engine::Collision touch;
+  touch.collider = Part(hero, "Hips")->node()->GetComponent<engine::Collider>();
+  touch.thisCollider = Part(enemy, "Hips")->node()->GetComponent<engine::Collider>();
+  enemy->OnCollision(touch);
+  EXPECT_FALSE(hero->IsDead());
+  EXPECT_TRUE(engine::Physics::GetIgnoreCollision(touch.collider.Get(), touch.thisCollider.Get()));
+}
+
+TEST_F(EnemyTest, HeroesWalkThroughEachOther) {
+  engine::Node* left = Target("Left", {-4, 0, 0}, "Untagged");
+  engine::Node* right = Target("Right", {4, 0, 0}, "Untagged");
+  Character* a = Figure("A", {1.5f, 0, 0});
   Character* b = Figure("B", {-1.5f, 0, 0});
-  Float(a);
-  Float(b);
-  for (auto* body : a->node()->GetComponentsInChildren<engine::Rigidbody>()) body->SetVelocity({-3, 0, 0});
-  Seconds(1.5);
+  a->ai()->moveTarget = left;
+  b->ai()->moveTarget = right;
+  Seconds(3.0);
   EXPECT_FALSE(a->IsDead());
   EXPECT_FALSE(b->IsDead());
   EXPECT_TRUE(AnyPairIgnored(a, b));
+  EXPECT_LT(a->characterController()->position().x, -2.0f);
+  EXPECT_GT(b->characterController()->position().x, 2.0f);
 }
 
 class BowTest : public tests::FigureTest {
@@ -151,8 +157,8 @@ TEST_F(BowTest, ShootsOnceAfterItsDelayAndTheArrowSticksToWhatItHits) {
 
 TEST_F(BowTest, ArrowHitKillsAFigure) {
   Bow* bow = MakeBow(0.0f);
+  Ground();
   Character* hero = Figure("Hero", {0, 0, 0});
-  Float(hero);
   Seconds(1.0);
   EXPECT_TRUE(bow->isShoot());
   EXPECT_TRUE(hero->IsDead());
