@@ -1,47 +1,149 @@
-// tovrik sim: boots headless (null renderer, virtual clock), loads a scene and runs it.
+// tovrik sim: boots headless (null renderer, virtual clock), loads a scene and runs it; with --level it
+// plays one level of the game with a tap script and prints what happened as JSON lines.
+#include <filesystem>
 #include <iostream>
 
 #include "app/AppBoot.h"
 #include "app/CommandTable.h"
+#include "app/LevelPlay.h"
 #include "core/managers/GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "game/data/GameStaticDataContainer.h"
+#include "game/tools/LevelRunner.h"
 
 namespace {
+
+using ru::tovrik::game::tools::LevelRunner;
+using ru::tovrik::game::tools::LevelRunOptions;
+using ru::tovrik::game::tools::TapScript;
 
 struct SimOptions {
   std::string scene = "SampleScene";
   int frames = -1;
   double seconds = 2.0;
   double fps = 60.0;
+  int level = 0;  // 1-based level number; 0: run the scene only
+  std::string taps;
+  bool solution = false;
+  double timeLimit = 40.0;
+  double after = 0.5;
+  std::string shots;
+  double shotEvery = 1.0;
+  int width = 720;
+  int height = 1280;
 };
 
-app::CommandRegistrar registrar({"sim", "Run a scene headless on the virtual clock and exit",
+int RunScene(const SimOptions& options, app::CommonOptions& common) {
+  auto boot = app::BootEngine(common, true);
+  if (!boot) return 2;
+  auto& engine = *boot->engine;
+  if (!app::LoadStartScene(engine, options.scene)) return 1;
+  engine::Log::Info("sim: scene \"" + engine.activeScene().name() + "\" loaded");
+  if (options.frames >= 0) engine.RunFrames(options.frames, options.fps);
+  else engine.RunFor(options.seconds, options.fps);
+  engine::Log::Info("sim: ran " + std::to_string(engine.frameCount()) + " frames, " + std::to_string(engine.time().time) + " s");
+  if (auto* root = ru::tovrik::core::GameManager::instance) {
+    std::string names;
+    for (auto& [type, manager] : root->managers())
+      names += (names.empty() ? "" : ", ") + ru::tovrik::core::FullTypeName(typeid(*manager));
+    engine::Log::Info("sim: managers: " + names);
+  }
+  engine.SendApplicationQuit();
+  return 0;
+}
+
+int RunLevel(const SimOptions& options, app::CommonOptions& common) {
+  LevelRunOptions run;
+  run.levelIndex = options.level - 1;
+  run.timeLimit = options.timeLimit;
+  run.fps = options.fps;
+  run.afterWinSeconds = options.after;
+  std::string error;
+  if (!options.taps.empty()) {
+    auto script = app::ReadTapScriptArgument(options.taps, error);
+    if (!script) {
+      std::cerr << "tovrik: " << error << "\n";
+      return 2;
+    }
+    run.script = *script;
+  }
+  auto play = app::BootForLevels(common);
+  if (!play) return 2;
+  engine::Log::SetConsoleEnabled(false);
+  engine::Engine& engine = *play->boot->engine;
+  bool drawing = false;
+  if (!options.shots.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.shots, ec);
+    engine::WindowOptions window;
+    window.visible = false;
+    window.width = options.width;
+    window.height = options.height;
+    window.vsync = false;
+    auto& rs = engine.Service<engine::RenderSystem>();
+    drawing = rs.StartWindow(window, error);
+    if (drawing) rs.SetSize(options.width, options.height);
+    else std::cerr << "tovrik: no pictures (" << error << ")\n";
+  }
+  LevelRunner runner(engine);
+  if (!runner.Boot(error)) {
+    std::cerr << "tovrik: " << error << "\n";
+    return 2;
+  }
+  if (options.level < 1 || options.level > runner.LevelCount()) {
+    std::cerr << "tovrik: there is no level " << options.level << " (levels 1 to " << runner.LevelCount() << ")\n";
+    return 2;
+  }
+  if (options.solution) {
+    std::string ident = ru::tovrik::game::Data::GameStaticDataContainer::Current()->GetLevelByIndex(run.levelIndex)->Ident;
+    auto script = TapScript::LoadSolution(ident, error);
+    if (!script) {
+      std::cerr << "tovrik: " << error << "\n";
+      return 2;
+    }
+    run.script = *script;
+  }
+  int shot = 0;
+  double nextShot = 0.0;
+  auto snap = [&](bool force) {
+    if (!drawing || (!force && runner.elapsed() + 1e-9 < nextShot)) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "/level%02d-%02d-%05.1fs.png", options.level, shot++, runner.elapsed());
+    engine.Service<engine::RenderSystem>().SaveScreenshot(options.shots + name);
+    nextShot += options.shotEvery;
+  };
+  if (runner.Begin(run)) {
+    snap(true);
+    while (runner.Step()) snap(false);
+    snap(true);
+  }
+  auto result = runner.Finish();
+  for (const auto& line : result.ToJsonLines()) std::cout << line << "\n";
+  engine.SendApplicationQuit();
+  return result.outcome == "error" ? 1 : 0;
+}
+
+app::CommandRegistrar registrar({"sim", "Run a scene, or play one level with a tap script, headless on the virtual clock",
                                  [](CLI::App& sub, app::CommonOptions& common) -> std::function<int()> {
                                    auto options = std::make_shared<SimOptions>();
                                    sub.add_option("--scene", options->scene, "Scene name or build index");
                                    sub.add_option("--frames", options->frames, "Frames to run");
                                    sub.add_option("--seconds", options->seconds, "Seconds of game time to run");
                                    sub.add_option("--fps", options->fps, "Frames per second of the virtual clock");
+                                   sub.add_option("--level", options->level, "Play this level (1-based number) and print the outcome as JSON lines");
+                                   sub.add_option("--taps", options->taps, "Tap script for --level: a file or inline JSON");
+                                   sub.add_flag("--solution", options->solution, "Play --level with its stored solution");
+                                   sub.add_option("--time-limit", options->timeLimit, "Game seconds before a level run gives up");
+                                   sub.add_option("--after", options->after, "Game seconds to keep playing after the outcome");
+                                   sub.add_option("--shots", options->shots, "Folder for offscreen pictures of a level run");
+                                   sub.add_option("--shot-every", options->shotEvery, "Game seconds between pictures");
+                                   sub.add_option("--width", options->width, "Picture width");
+                                   sub.add_option("--height", options->height, "Picture height");
                                    return [options, &common]() -> int {
-                                     auto boot = app::BootEngine(common, true);
-                                     if (!boot) return 2;
-                                     auto& engine = *boot->engine;
-                                     if (!app::LoadStartScene(engine, options->scene)) return 1;
-                                     engine::Log::Info("sim: scene \"" + engine.activeScene().name() + "\" loaded");
-                                     if (options->frames >= 0) engine.RunFrames(options->frames, options->fps);
-                                     else engine.RunFor(options->seconds, options->fps);
-                                     engine::Log::Info("sim: ran " + std::to_string(engine.frameCount()) +
-                                                       " frames, " + std::to_string(engine.time().time) + " s");
-                                     if (auto* root = ru::tovrik::core::GameManager::instance) {
-                                       std::string names;
-                                       for (auto& [type, manager] : root->managers())
-                                         names += (names.empty() ? "" : ", ") + ru::tovrik::core::FullTypeName(typeid(*manager));
-                                       engine::Log::Info("sim: managers: " + names);
-                                     }
-                                     engine.SendApplicationQuit();
-                                     return 0;
+                                     return options->level > 0 ? RunLevel(*options, common) : RunScene(*options, common);
                                    };
                                  },
                                  10});

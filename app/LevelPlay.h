@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/AppBoot.h"
+#include "game/tools/TapScript.h"
+
+namespace app {
+
+// A headless game for playing levels: a fresh store in a temporary folder (so owned skins and progress
+// of the player's own store never change a result), logs in the command's data folder. The folder is
+// removed when the object goes.
+struct LevelPlayBoot {
+  std::unique_ptr<Boot> boot;
+  std::string storeDir;
+  ~LevelPlayBoot();
+};
+std::unique_ptr<LevelPlayBoot> BootForLevels(const CommonOptions& options);
+
+// A tap script from a command-line argument: inline JSON (starting with '{' or '[') or a file path.
+std::optional<ru::tovrik::game::tools::TapScript> ReadTapScriptArgument(const std::string& argument, std::string& error);
+
+}  // namespace app
