@@ -35,16 +35,25 @@ std::string Describe(const LevelRunResult& r) {
 }
 
 int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
-  auto play = app::BootForLevels(common);
-  if (!play) return 2;
-  if (!options.verbose) engine::Log::SetConsoleEnabled(false);
-  LevelRunner runner(*play->boot->engine);
+  // Every run gets a fresh game (new engine, empty store), so no run inherits windows, timers or
+  // progress from the one before.
+  auto fresh = [&](std::unique_ptr<app::LevelPlayBoot>& play, std::unique_ptr<LevelRunner>& runner, std::string& error) {
+    runner.reset();
+    play.reset();
+    play = app::BootForLevels(common);
+    if (!play) return false;
+    if (!options.verbose) engine::Log::SetConsoleEnabled(false);
+    runner = std::make_unique<LevelRunner>(*play->boot->engine);
+    return runner->Boot(error);
+  };
+  std::unique_ptr<app::LevelPlayBoot> play;
+  std::unique_ptr<LevelRunner> runner;
   std::string error;
-  if (!runner.Boot(error)) {
+  if (!fresh(play, runner, error)) {
     std::cout << "check-levels: " << error << "\n";
     return 2;
   }
-  int count = runner.LevelCount();
+  int count = runner->LevelCount();
   if (count == 0) {
     std::cout << "check-levels: the static data lists no level\n";
     return 1;
@@ -61,7 +70,11 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
     run.levelIndex = index;
     run.timeLimit = options.timeLimit;
     run.fps = options.fps;
-    LevelRunResult blank = runner.Run(run);  // no taps
+    if (!fresh(play, runner, error)) {
+      std::cout << "check-levels: " << error << "\n";
+      return 2;
+    }
+    LevelRunResult blank = runner->Run(run);  // no taps
     std::string ident = blank.levelIdent;
     std::vector<std::string> problems;
     std::string solved = "no solution";
@@ -70,7 +83,11 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
       problems.push_back(error);
     } else {
       run.script = *solution;
-      LevelRunResult played = runner.Run(run);
+      if (!fresh(play, runner, error)) {
+        std::cout << "check-levels: " << error << "\n";
+        return 2;
+      }
+      LevelRunResult played = runner->Run(run);
       solved = Describe(played);
       if (!played.won()) problems.push_back("the solution does not win (" + solved + ")");
       else if (played.bonus && !played.bearerSaved()) problems.push_back("the solution wins without saving the bearer");

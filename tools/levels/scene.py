@@ -14,13 +14,12 @@ scene = {
         {"name": "LevelContainer"},
         {
             "name": "CameraTargetGroup",
-            "components": [{"type": "CameraTargetGroup"}],
             "children": [
                 {
                     "name": "Main Camera",
                     "tag": "MainCamera",
-                    "position": [0, 6.5, -22],
-                    "rotation": [14, 0, 0],
+                    "position": [3, 5.5, -46],
+                    "rotation": [6, 0, 0],
                     "components": [
                         {
                             "type": "Camera",

@@ -1,0 +1,363 @@
+#!/usr/bin/env python3
+"""Level generator: writes the level templates (assets/Resources/Prefabs/Levels/<Ident>.json), their
+records (assets/Resources/Data/Levels/<Ident>.json), their solutions (assets/Resources/Levels/Solutions/
+<Ident>.json) and the level list of the static data. Levels are side views in the x-y plane (z = 0 is the
+walking lane, the camera looks along +z); the hero enters at the left and walks right.
+
+    python3 tools/levels/build.py          # writes everything
+"""
+import json
+import os
+import re
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+RES = os.path.join(ROOT, "assets", "Resources")
+
+CHARACTER = "Prefabs/Characters/Character"
+
+# Physics layers and masks.
+L_PUPPET = 9
+L_GROUND_OBJECTS = 29
+L_SPIKES = 30
+L_GROUND = 31
+L_BOMB = 25
+L_ARROW = 26
+L_TRAMPOLINE = 27
+L_CHANGER = 28
+
+
+def mask(*layers):
+    m = 0
+    for layer in layers:
+        m |= 1 << layer
+    return m - (1 << 32) if m >= (1 << 31) else m
+
+
+class Level:
+    def __init__(self, ident, title):
+        self.ident = ident
+        self.title = title
+        self.children = []
+        self.taps = []
+        self.bounds = []
+        self.count = {}
+
+    def uniq(self, base):
+        n = self.count.get(base, 0) + 1
+        self.count[base] = n
+        return base if n == 1 else f"{base}{n}"
+
+    def add(self, node):
+        self.children.append(node)
+        return node
+
+    def tap(self, time, button):
+        self.taps.append({"time": time, "button": button})
+
+    def frame(self, *points):
+        self.bounds.extend(points)
+
+    def to_prefab(self):
+        bounds = {"name": "LevelBounds", "children": [
+            {"name": f"Corner{i + 1}", "position": list(p)} for i, p in enumerate(self.bounds)]}
+        return {"type": "Prefab", "root": {"name": self.ident, "children": self.children + [bounds]}}
+
+
+def mesh(name, size, material, shape="Cube", position=(0, 0, 0), rotation=None):
+    node = {"name": name, "position": list(position), "scale": list(size),
+            "components": [{"type": "MeshRenderer", "mesh": shape, "material": material}]}
+    if rotation:
+        node["rotation"] = list(rotation)
+    return node
+
+
+def block(name, pos, size, material="Materials/Platform", tag="Ground", layer=L_GROUND_OBJECTS, kinematic=False,
+          children=None, components=None):
+    """A solid box: collider of the given size and its mesh."""
+    comps = [{"type": "BoxCollider", "Size": list(size)}]
+    if kinematic:
+        comps.append({"type": "Rigidbody", "IsKinematic": True, "UseGravity": False})
+    comps += components or []
+    return {"name": name, "tag": tag, "layer": layer, "position": list(pos), "components": comps,
+            "children": [mesh("Mesh", size, material)] + (children or [])}
+
+
+def spikes(lv, x0, x1, y=0.0):
+    """A bed of spikes from x0 to x1 with its top at y + 0.6."""
+    width = x1 - x0
+    cones = []
+    n = max(1, int(width / 0.45))
+    for i in range(n):
+        cx = -width / 2 + (i + 0.5) * width / n
+        for z in (-0.5, 0.0, 0.5):
+            cones.append(mesh(f"Spike{len(cones) + 1}", (0.38, 0.6, 0.38), "Materials/Spikes", "Cone", (cx, 0, z)))
+    return lv.add({"name": lv.uniq("Spikes"), "tag": "Spikes", "layer": L_SPIKES,
+                   "position": [(x0 + x1) / 2, y + 0.3, 0],
+                   "components": [{"type": "BoxCollider", "Size": [width, 0.6, 1.6]}],
+                   "children": cones})
+
+
+def ground(lv, x0, x1, top, name="Platform", material="Materials/Platform", depth=2.0):
+    """A static platform from x0 to x1 whose walking surface is at height top (standing on the floor)."""
+    height = max(0.5, top)
+    return lv.add(block(lv.uniq(name), ((x0 + x1) / 2, top - height / 2, 0), (x1 - x0, height, depth), material))
+
+
+def exit_door(lv, x, y, fake=False):
+    """The exit (or a fake one): the figures' target at floor height, with its door frame."""
+    name = lv.uniq("FakeExit" if fake else "Exit")
+    door = "Materials/FakeExit" if fake else "Materials/Exit"
+    lv.add({"name": name, "tag": "FakeExit" if fake else "Exit", "position": [x, y, 0], "children": [
+        mesh("Door", (1.1, 2.0, 0.1), door, position=(0, 1.0, 0.9)),
+        mesh("FrameLeft", (0.15, 2.2, 0.2), "Materials/ExitFrame", position=(-0.62, 1.1, 0.9)),
+        mesh("FrameRight", (0.15, 2.2, 0.2), "Materials/ExitFrame", position=(0.62, 1.1, 0.9)),
+        mesh("FrameTop", (1.4, 0.15, 0.2), "Materials/ExitFrame", position=(0, 2.2, 0.9)),
+        mesh("Sign", (0.8, 0.35, 0.05), "Materials/Sign", position=(0, 2.55, 0.85)),
+    ]})
+    return name
+
+
+def figure(lv, name, x, y, target, skin=False, enemy=False, walk=True, face=90):
+    comps = [{"type": "Character", "IsSkin": skin, "IsEnemy": enemy}]
+    ai = {"type": "CharacterAI", "moveTarget": target, "walkByDefault": walk}
+    node = {"name": name, "prefab": CHARACTER, "position": [x, y, 0], "rotation": [0, face, 0],
+            "components": comps, "patch": {"Character Controller": {"components": [ai]}}}
+    lv.add(node)
+    return name
+
+
+def hero(lv, x, y, target):
+    return figure(lv, "Hero", x, y, target)
+
+
+def button(lv, x, y, calls, one_shot=True, z=-2.2, delay=0.0):
+    """A level button standing in front of the lane; calls: (target node path, component type, action)."""
+    name = lv.uniq("Button")
+    lv.add({"name": name, "position": [x, y, z], "components": [
+        {"type": "LevelButton", "DisableOnPress": one_shot, "DelayBetweenClicks": delay,
+         "SinglePressAnimation": f"{name}/Press", "PressAnimation": f"{name}/Press", "Tutorial": f"{name}/Tutorial",
+         "OnClick": [{"target": t, "type": ty, "method": m} for (t, ty, m) in calls]},
+        {"type": "BoxCollider", "Size": [1.3, 0.8, 1.3], "Center": [0, 0.3, 0]}],
+        "children": [
+            mesh("Base", (1.1, 0.12, 1.1), "Materials/ButtonBase", "Cylinder", (0, 0.06, 0)),
+            mesh("Cap", (0.8, 0.14, 0.8), "Materials/Button", "Cylinder", (0, 0.2, 0)),
+            {"name": "Press", "active": False, "components": [
+                {"type": "TweenOnEnable", "Target": f"{name}/Cap", "Kind": 0, "Value": [0, -0.1, 0], "Duration": 0.12,
+                 "Relative": True, "Loops": 2, "LoopType": 1, "ResetOnEnable": True}]},
+            {"name": "Tutorial", "children": [
+                {"name": "HandCursor", "position": [0, 1.2, 0], "children": [
+                    mesh("Finger", (0.18, 0.5, 0.18), "Materials/Sign", "Capsule", (0, 0.25, 0)),
+                    mesh("Palm", (0.36, 0.3, 0.2), "Materials/Sign", "Cube", (0, 0.6, 0))],
+                 "components": [{"type": "TweenOnEnable", "Kind": 0, "Value": [0, 0.25, 0], "Duration": 0.5,
+                                 "Relative": True, "Loops": -1, "LoopType": 1}]}]},
+        ]})
+    return name
+
+
+def slide_bridge(lv, x0, x1, top, offset_z=3.0):
+    """A step platform (two positions) that slides along z from behind the lane into the gap x0..x1."""
+    name = lv.uniq("SlideBridge")
+    width = x1 - x0
+    lv.add(block(name, ((x0 + x1) / 2, top - 0.25, offset_z), (width, 0.5, 2.0), kinematic=True,
+                 components=[{"type": "Level10Platform", "CurrentPosition": 0, "MinPosition": 0, "MaxPosition": 1,
+                              "Delta": 1, "IncreaseAnimation": f"{name}/In", "DecreaseAnimation": f"{name}/Out"}],
+                 children=[
+                     {"name": "In", "active": False, "components": [
+                         {"type": "TweenOnEnable", "Target": name, "Kind": 0, "Value": [0, 0, -offset_z],
+                          "Duration": 0.6, "Relative": True, "DeactivateOnComplete": True}]},
+                     {"name": "Out", "active": False, "components": [
+                         {"type": "TweenOnEnable", "Target": name, "Kind": 0, "Value": [0, 0, offset_z],
+                          "Duration": 0.6, "Relative": True, "DeactivateOnComplete": True}]}]))
+    return name
+
+
+
+def drawbridge(lv, x0, x1, top):
+    """A swing platform hinged at x0: the plank stands up (90 degrees) and swings down across x0..x1."""
+    name = lv.uniq("Drawbridge")
+    length = x1 - x0
+    lv.add({"name": name, "position": [x0, top, 0], "components": [
+        {"type": "RotatedPlatform", "MinPosition": 0, "MaxPosition": 90, "Delta": -90, "Container": f"{name}/Hinge",
+         "RotateMode": 0}],
+        "children": [{"name": "Hinge", "rotation": [0, 0, 90], "children": [
+            block("Plank", (length / 2, -0.25, 0), (length, 0.5, 2.0), kinematic=True)]}]})
+    return name
+
+
+def turn_plank(lv, x0, x1, top):
+    """A stepping rotator in the middle of the gap: the plank stands upright and a quarter turn lays it
+    across the gap (another quarter turn stands it up again)."""
+    name = lv.uniq("TurnPlank")
+    length = x1 - x0
+    lv.add({"name": name, "position": [(x0 + x1) / 2, top - 0.25, 0], "rotation": [0, 0, 90], "components": [
+        {"type": "Level14Rotator", "RotationAngle": -90, "RotationTime": 0.5}],
+        "children": [block("Plank", (0, 0, 0), (length - 0.1, 0.5, 2.0), kinematic=True),
+                     mesh("Axle", (0.5, 0.3, 0.5), "Materials/Rotator", "Cylinder", (0, 0, -1.1), (90, 0, 0))]})
+    return name
+
+
+def lift(lv, x, bottom, top, width=2.4):
+    """A step platform that rises from bottom to top in one step (and back down on the next tap)."""
+    name = lv.uniq("Lift")
+    rise = top - bottom
+    lv.add(block(name, (x, bottom - 0.25, 0), (width, 0.5, 2.0), kinematic=True,
+                 components=[{"type": "Level10Platform", "CurrentPosition": 0, "MinPosition": 0, "MaxPosition": 1,
+                              "Delta": 1, "IncreaseAnimation": f"{name}/Up", "DecreaseAnimation": f"{name}/Down"}],
+                 children=[
+                     {"name": "Up", "active": False, "components": [
+                         {"type": "TweenOnEnable", "Target": name, "Kind": 0, "Value": [0, rise, 0],
+                          "Duration": 1.2, "Relative": True, "DeactivateOnComplete": True}]},
+                     {"name": "Down", "active": False, "components": [
+                         {"type": "TweenOnEnable", "Target": name, "Kind": 0, "Value": [0, -rise, 0],
+                          "Duration": 1.2, "Relative": True, "DeactivateOnComplete": True}]}]))
+    return name
+
+
+def changer(lv, x, y, target, size=(1.0, 2.0, 2.0)):
+    """A trigger zone that hands any hero or bearer body part entering it a new move target."""
+    name = lv.uniq("TargetChanger")
+    lv.add({"name": name, "layer": L_CHANGER, "position": [x, y + size[1] / 2, 0], "components": [
+        {"type": "BoxCollider", "Size": list(size), "IsTrigger": True},
+        {"type": "Rigidbody", "IsKinematic": True, "UseGravity": False},
+        {"type": "CharacterMoveTargetChanger", "NextMoveTarget": target, "TagToInteractWith": "PuppetPhysics"}]})
+    return name
+
+
+def marker(lv, name, x, y):
+    lv.add({"name": lv.uniq(name), "position": [x, y, 0]})
+    return name
+
+LEVELS = []
+# The first, tutorial-like levels are never replayed past the end of the list.
+EXCLUDED = [1, 2, 3]
+
+
+def level(fn):
+    LEVELS.append(fn)
+    return fn
+
+
+
+SPEED = 1.25  # the hero's walking speed, m/s
+
+
+def course(ident, title, gaps, top=2.0, bearer=False, decoys=(), tap_at=None, reverse=()):
+    """A run of platforms from left to right with a spiked gap between each two; each gap gets its
+    mechanism (slide, draw, turn) and a button in front of it. decoys: indexes of gaps whose mechanism
+    starts in place and is removed by its (wrong) button; reverse: gaps whose button sits elsewhere."""
+    lv = Level(ident, title)
+    x = -7.0
+    first = x + 4.0
+    ground(lv, x, first, top)
+    x = first
+    buttons = []
+    for i, kind in enumerate(gaps):
+        g0, g1 = x, x + 3.0
+        spikes(lv, g0, g1)
+        if kind == "slide":
+            m = slide_bridge(lv, g0, g1, top)
+            call = (m, "Level10Platform", "Move")
+        elif kind == "draw":
+            m = drawbridge(lv, g0, g1, top)
+            call = (m, "RotatedPlatform", "Move")
+        else:
+            m = turn_plank(lv, g0, g1, top)
+            call = (m, "Level14Rotator", "Action")
+        b = button(lv, (g0 + g1) / 2, 0, [call])
+        buttons.append(b)
+        x = g1 + 3.0
+        ground(lv, g1, x, top)
+    ex = exit_door(lv, x - 1.2, top)
+    hero(lv, -6.2, top, ex)
+    if bearer:
+        figure(lv, "SkinBearer", -5.2, top, ex, skin=True)
+    for i, b in enumerate(buttons):
+        lv.tap(0.4 + 0.5 * i if tap_at is None else tap_at[i], b)
+    lv.frame((-7.5, -0.5, 0), (x + 0.5, top + 3.0, 0))
+    return lv
+
+
+@level
+def level01():
+    return course("Level01", "First bridge", ["slide"])
+
+
+@level
+def level02():
+    return course("Level02", "Drawbridge", ["draw"])
+
+
+@level
+def level03():
+    return course("Level03", "Quarter turn", ["turn"])
+
+
+@level
+def level04():
+    return course("Level04", "Two gaps", ["slide", "draw"])
+
+
+@level
+def level05():
+    return course("Level05", "Friend", ["turn", "slide"], bearer=True)
+
+
+@level
+def level06():
+    """The hero heads for a fake exit on a lift; lifted to the upper floor, a trigger sends him on."""
+    lv = Level("Level06", "Wrong door")
+    fake = exit_door(lv, 1.5, 0.0, fake=True)
+    pad = lift(lv, 1.5, 0.25, 3.0)
+    ground(lv, 2.9, 9.0, 3.0)
+    ex = exit_door(lv, 7.5, 3.0)
+    changer(lv, 1.5, 3.0, ex, size=(1.2, 1.6, 2.0))
+    hero(lv, -5.5, 0.0, fake)
+    b = button(lv, -2.0, 0, [(pad, "Level10Platform", "Move")])
+    lv.tap(7.5, b)
+    lv.frame((-6.5, -0.5, 0), (9.5, 6.0, 0))
+    return lv
+
+
+@level
+def level07():
+    return course("Level07", "Three steps", ["slide", "turn", "draw"])
+
+
+@level
+def level08():
+    return course("Level08", "Bring him along", ["draw", "draw"], bearer=True)
+
+
+def write_json(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    levels = [fn() for fn in LEVELS]
+    refs = []
+    for lv in levels:
+        write_json(os.path.join(RES, "Prefabs", "Levels", lv.ident + ".json"), lv.to_prefab())
+        write_json(os.path.join(RES, "Data", "Levels", lv.ident + ".json"),
+                   {"type": "LevelStaticData", "Ident": lv.ident, "Type": "Levels",
+                    "LevelTemplate": "Prefabs/Levels/" + lv.ident})
+        write_json(os.path.join(RES, "Levels", "Solutions", lv.ident + ".json"),
+                   {"level": lv.ident, "taps": lv.taps})
+        refs.append("Data/Levels/" + lv.ident)
+    static_path = os.path.join(RES, "StaticData.json")
+    # Only the level list and the reuse exclusions change; the rest of the file keeps its layout.
+    with open(static_path) as f:
+        text = f.read()
+    text = re.sub(r'"Levels": \[[^\]]*\]', '"Levels": ' + json.dumps(refs), text)
+    text = re.sub(r'"ExcludedLevelIndexesFromReuse": \[[^\]]*\]',
+                  '"ExcludedLevelIndexesFromReuse": ' + json.dumps(EXCLUDED), text)
+    with open(static_path, "w") as f:
+        f.write(text)
+    print(f"wrote {len(levels)} levels", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
