@@ -92,8 +92,8 @@ bool LevelRunner::Boot(std::string& error) {
   }
   // One recording back-end per game root: the analytics manager keeps its back-ends for the whole run.
   auto* analytics = GameManager::instance->GetManager<AnalyticsManager>();
-  _recorder = analytics->node()->GetComponent<RecordingAnalytics>();
-  if (!_recorder) _recorder = analytics->AddManager<RecordingAnalytics>();
+  auto* recorder = analytics->node()->GetComponent<RecordingAnalytics>();
+  _recorder = recorder ? recorder : analytics->AddManager<RecordingAnalytics>();
   return true;
 }
 
@@ -128,7 +128,10 @@ bool LevelRunner::Begin(const LevelRunOptions& options) {
 
   // A result window of an earlier attempt would cover the level's buttons.
   auto* ui = GameManager::instance->GetManager<::ru::tovrik::core::UI::UiManager>();
-  for (engine::Node* window : ui->windows()) engine::DestroyImmediate(window);
+  if (!ui->windows().empty()) {
+    for (engine::Node* window : ui->windows()) ui->CloseWindow(window, true);
+    _engine.RunUntil([ui] { return ui->windows().empty(); }, 5.0);
+  }
 
   Dynamic()->God().SetCurrentLevelIndex(options.levelIndex);
   if (auto level = Static()->GetLevelByIndex(options.levelIndex)) _result.levelIdent = level->Ident;

@@ -125,7 +125,7 @@ class LevelRunner {
   };
   std::vector<PendingTap> _pending;
   bool _running = false;
-  RecordingAnalytics* _recorder = nullptr;
+  engine::Ref<RecordingAnalytics> _recorder;  // reads null once its engine is gone
   std::vector<std::function<void()>> _unsubscribe;
 };
 

@@ -33,7 +33,12 @@ scene = {
                 }
             ],
         },
-        {"name": "MainUi", "prefab": "Prefabs/UI/MainUi"},
+        {
+            "name": "MainUi",
+            "prefab": "Prefabs/UI/MainUi",
+            # The level controller enables the progress panel once the game's managers are there.
+            "patch": {"TopBar/LevelsProgressPanel": {"components": [{"type": "LevelsProgressPanel", "enabled": False}]}},
+        },
         {
             "name": "Ground",
             "tag": "Ground",

@@ -131,6 +131,7 @@ TEST_F(ResultWindowsTest, LeavingSkinSavedWithoutTheRewardGrantsNothing) {
 }
 
 TEST_F(ResultWindowsTest, SkinNotSavedReplayLowersTheIndexAndNextKeepsIt) {
+  God().SetRateUsShowTime(-1);  // no rate-us prompt on the way back into the level
   God().SetCurrentLevelIndex(5);
   engine::Node* w = Open<SkinNotSavedWindow>();
   ASSERT_TRUE(Tap(w, "RestartLevelButton"));
