@@ -13,6 +13,7 @@
 namespace engine {
 
 class Mesh;
+class NavMeshSystem;
 
 // Agent and voxel settings of a navigation build.
 struct NavMeshBuildSettings {
@@ -69,6 +70,7 @@ struct NavMeshHit {
 // once the new data has replaced the old.
 class NavMeshBuildOperation {
  public:
+  NavMeshBuildOperation() = default;
   bool isDone() const { return _done.load(); }
   float progress() const { return isDone() ? 1.0f : 0.5f; }
   Event<> completed;
