@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "game/core/Character.h"
 #include "game/ui/ShopWindow.h"
 #include "game/ui/UiAccess.h"
 
@@ -68,8 +69,10 @@ void ShopSceneManager::Init() {
 
 void ShopSceneManager::OnUserDataChanged() {
   if (!_character) return;
-  if (Applier()) Applier()(_character.Get(), ui::God().SkinResourceStaticData());
-  else PaintPlaceholder(_character.Get(), ui::God().SkinResourceStaticData());
+  auto skin = ui::God().SkinResourceStaticData();
+  if (auto* figure = _character->GetComponent<Character>()) figure->SetSkinResourceStaticData(skin);
+  else if (Applier()) Applier()(_character.Get(), skin);
+  else PaintPlaceholder(_character.Get(), skin);
 }
 
 void ShopSceneManager::OnBannerShown() { Manager<VantorIntegrationManager>()->BannerShown(); }

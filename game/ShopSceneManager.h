@@ -16,7 +16,8 @@ class ResourceStaticData;
 namespace ru::tovrik::game {
 
 // Controller of the shop scene: a banner at the bottom (unless interstitials are disabled), the shop
-// window, and the scene's "Character" dressed in the worn skin whenever the user data changes.
+// window, and the scene's "Character" dressed in the worn skin whenever the user data changes (through
+// its Character component; a placeholder figure without one is painted in the skin's material).
 class ShopSceneManager : public ::ru::tovrik::core::Managers::BaseSceneManager {
  public:
   // Puts a skin on the shop's character node (the character component's skin change); installed by the

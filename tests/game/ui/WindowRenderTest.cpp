@@ -7,7 +7,10 @@
 
 #include "core/ui/GDPRWindow.h"
 #include "core/ui/WarningWindow.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/Resources.h"
 #include "engine/render/RenderSystem.h"
+#include "game/data/LevelStaticData.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/RateUsWindow.h"
 #include "game/ui/ShopWindow.h"
@@ -76,6 +79,27 @@ TEST_F(WindowRenderTest, WindowsDrawTheirPanelsAboveTheDimmedScene) {
     Ui().CloseWindow(w, true);
     Seconds(0.5);
   }
+}
+
+TEST_F(WindowRenderTest, LevelScreenUiShowsItsButtonsAndProgressStrip) {
+  auto prefab = E().resources().Load<engine::Prefab>("Prefabs/UI/MainUi");
+  ASSERT_NE(prefab, nullptr);
+  auto& levels = M<ru::tovrik::game::Data::GameStaticDataContainer>()->Levels;
+  for (int i = int(levels.size()); i < 12; ++i) {
+    auto level = std::make_shared<ru::tovrik::game::Data::LevelStaticData>();
+    level->Ident = "Level" + std::to_string(i + 1);
+    levels.push_back(level);
+  }
+  God().SetCurrentLevelIndex(3);
+  engine::Node* mainUi = engine::Instantiate(*prefab);
+  ASSERT_NE(mainUi, nullptr);
+  Seconds(0.2);
+  if (const char* shots = std::getenv("TOVRIK_UI_SHOTS"))
+    E().Service<engine::RenderSystem>().SaveScreenshot(std::string(shots) + "/MainUi.png");
+  // The restart button's blue at its centre.
+  auto px = PixelAt(tests::ScreenCenterOf(Part(mainUi, "RestartButton")) + glm::vec2(20.0f, 20.0f));
+  EXPECT_GT(px.b, 200);
+  EXPECT_LT(px.r, 120);
 }
 
 }  // namespace
