@@ -12,11 +12,11 @@
 namespace ru::tovrik::game {
 
 namespace {
-std::string Where(const Character* c) {
-  engine::Node* n = c->characterController() ? c->characterController() : c->node();
+std::string Where(const engine::Node* n) {
   glm::vec3 p = n->position();
   return fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z);
 }
+std::string Where(const Character* c) { return Where(c->characterController() ? c->characterController() : c->node()); }
 }  // namespace
 
 void SandboxReporter::Report(const std::string& line) {
@@ -56,6 +56,8 @@ void SandboxReporter::Update() {
     _nextSummary += SummaryInterval;
     for (auto& c : _characters)
       if (c) Report(c->node()->name + " at " + Where(c.Get()));
+    for (auto& n : Watched)
+      if (n) Report(n->name + " at " + Where(n.Get()));
   }
 }
 
@@ -65,6 +67,7 @@ void SandboxReporter::Summary() {
     std::string state = c->IsDead() ? "dead" : c->HasExit() ? "exited" : "alive";
     Report(fmt::format("summary: {} {} at {}", c->node()->name, state, Where(c.Get())));
   }
+  for (auto& n : Watched) Report(n ? "summary: " + n->name + " at " + Where(n.Get()) : "summary: a watched object is gone");
 }
 
 void SandboxReporter::OnApplicationQuit() { Summary(); }

@@ -260,3 +260,4 @@ TEST_F(MovingMechanismTest, ARotatorTurnsItsRealCollider) {
   EXPECT_FALSE(engine::Physics::Raycast({1.5f, 5, 0}, {0, -1, 0}, 10.0f));
   EXPECT_TRUE(engine::Physics::Raycast({-5, 1.5f, 0}, {1, 0, 0}, 10.0f));
 }
+
