@@ -8,6 +8,7 @@
 
 #include <stb_truetype.h>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -183,10 +184,49 @@ glm::vec2 Font::Measure(const std::string& text, float pixelSize, float wrapWidt
   return {width, lines.size() * GetMetrics(pixelSize).lineHeight * lineSpacing};
 }
 
+std::string Font::StripRichText(const std::string& text, std::vector<LinkSpan>* links) {
+  static const char* plain[] = {"<b>", "</b>", "<i>", "</i>", "</color>", "</size>"};
+  std::string out;
+  size_t codepoints = 0;
+  std::vector<LinkSpan> open;
+  auto startsWith = [&](size_t at, const std::string& prefix) { return text.compare(at, prefix.size(), prefix) == 0; };
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '<') {
+      size_t close = text.find('>', i);
+      if (close != std::string::npos) {
+        std::string tag = text.substr(i, close - i + 1);
+        bool known = std::any_of(std::begin(plain), std::end(plain), [&](const char* p) { return tag == p; }) ||
+                     startsWith(i, "<color=") || startsWith(i, "<size=");
+        if (startsWith(i, "<link=")) {
+          std::string id = tag.substr(6, tag.size() - 7);
+          if (id.size() >= 2 && (id.front() == '"' || id.front() == '\'')) id = id.substr(1, id.size() - 2);
+          open.push_back({id, codepoints, codepoints});
+          known = true;
+        } else if (tag == "</link>") {
+          if (!open.empty()) {
+            open.back().end = codepoints;
+            if (links) links->push_back(open.back());
+            open.pop_back();
+          }
+          known = true;
+        }
+        if (known) {
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++codepoints;
+    out.push_back(text[i]);
+    ++i;
+  }
+  return out;
+}
+
 std::vector<Font::PlacedGlyph> Font::Layout(const UiText& run) const {
   std::vector<PlacedGlyph> out;
   if (run.text.empty() || run.pixelSize <= 0) return out;
-  auto lines = BreakLines(run.text, run.pixelSize, run.wrap ? run.rectSize.x : 0.0f);
+  auto lines = BreakLines(run.richText ? StripRichText(run.text) : run.text, run.pixelSize, run.wrap ? run.rectSize.x : 0.0f);
   Metrics m = GetMetrics(run.pixelSize);
   float lineHeight = m.lineHeight * run.lineSpacing;
   float total = lines.size() * lineHeight;
@@ -227,5 +267,14 @@ Font::GlyphBitmap Font::Rasterize(uint32_t codepoint, float pixelSize) const {
     stbtt_MakeGlyphBitmap(&_info->font, bitmap.alpha.data(), bitmap.width, bitmap.height, bitmap.width, s, s, glyph);
   return bitmap;
 }
+
+namespace {
+const bool ttfLoaderRegistered = [] {
+  Resources::RegisterLoader(".ttf", [](const std::string& file, const std::string&, std::string& error) {
+    return std::shared_ptr<Asset>(Font::FromFile(file, error));
+  });
+  return true;
+}();
+}  // namespace
 
 }  // namespace engine

@@ -57,6 +57,15 @@ class Font final : public Asset {
   GlyphBitmap Rasterize(uint32_t codepoint, float pixelSize) const;
   bool HasGlyph(uint32_t codepoint) const;
 
+  // A clickable span of rich text: the link id and the span's characters in the text without markup.
+  struct LinkSpan {
+    std::string id;
+    size_t begin = 0, end = 0;  // code point indices [begin, end)
+  };
+  // Removes markup tags (<b>, </b>, <i>, </i>, <color=...>, </color>, <size=...>, </size>,
+  // <link="id"> ... </link>) and collects the link spans. Text that only looks like a tag stays.
+  static std::string StripRichText(const std::string& text, std::vector<LinkSpan>* links = nullptr);
+
   // UTF-8 to code points; malformed bytes become U+FFFD.
   static std::u32string DecodeUtf8(const std::string& text);
 

@@ -42,6 +42,7 @@ struct UiText {
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;                 // break lines at rectSize.x
   float lineSpacing = 1.0f;         // multiple of the font's line height
+  bool richText = false;            // hide markup tags (<b>, <i>, <color=..>, <size=..>, <link=..>)
 };
 
 // Everything the UI wants drawn this frame, grouped by canvas. Filled in the Render phase by the UI

@@ -2,8 +2,11 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
+
+class Camera;
 
 // How a root canvas maps its units to screen pixels.
 enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
@@ -18,6 +21,9 @@ enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 // drawing unless overrideSorting gives it its own sortingOrder.
 class Canvas final : public Behaviour {
  public:
+  // The camera of a screen-space-camera canvas (set by designers or by CanvasScreenSpaceCameraAutoCamera);
+  // overlay canvases draw without it.
+  Ref<Camera> worldCamera;
   int sortingOrder = 0;
   bool overrideSorting = false;
   CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;

@@ -1,6 +1,7 @@
 #pragma once
 // Offscreen GL rendering for tests: a fresh engine with the GL backend on a small hidden surface. Tests
 // skip when no GL 3.3 context can be made on the machine.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 
 namespace engine::testing {
 
@@ -71,7 +73,11 @@ class RenderFixture : public ::testing::Test {
     return {p[0], p[1], p[2], p[3]};
   }
   glm::ivec4 AtCenter() const { return At(width / 2, height / 2); }
-  void SavePng(const std::string& name) const;
+  // Set TOVRIK_RENDER_TEST_OUT to a folder to look at what the tests rendered.
+  void SavePng(const std::string& name) const {
+    if (const char* dir = std::getenv("TOVRIK_RENDER_TEST_OUT"))
+      WritePng(std::string(dir) + "/" + name + ".png", width, height, pixels);
+  }
 
   std::unique_ptr<Engine> engine;
   std::vector<uint8_t> pixels;

@@ -6,11 +6,6 @@
 
 namespace engine::testing {
 
-void RenderFixture::SavePng(const std::string& name) const {
-  // Set TOVRIK_RENDER_TEST_OUT to a folder to look at what the tests rendered.
-  if (const char* dir = std::getenv("TOVRIK_RENDER_TEST_OUT")) WritePng(std::string(dir) + "/" + name + ".png", width, height, pixels);
-}
-
 namespace {
 
 TEST_F(RenderFixture, RedBoxDrawsRedWhereItStandsAndBackgroundElsewhere) {
