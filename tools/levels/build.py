@@ -329,6 +329,118 @@ def level08():
     return course("Level08", "Bring him along", ["draw", "draw"], bearer=True)
 
 
+ENEMY_PARTS = ["Hips", "Spine", "Head", "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm",
+               "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg"]
+
+
+def enemy(lv, x, y, face=-90):
+    """An enemy figure standing still until it sees a hero along its line, then running at it."""
+    name = lv.uniq("Enemy")
+    marker_name = lv.uniq(name + "Post")
+    lv.add({"name": marker_name, "position": [x, y, 0]})
+    patch = {"Character Controller": {"components": [
+        {"type": "CharacterAI", "moveTarget": marker_name, "walkByDefault": True},
+        {"type": "Enemy", "LayerMask": mask(L_PUPPET, L_GROUND_OBJECTS, L_GROUND), "ShootLayerMask": mask(L_PUPPET)}]}}
+    for part in ENEMY_PARTS:
+        patch["Ragdoll/" + part] = {"tag": "Enemy"}
+    lv.add({"name": name, "prefab": CHARACTER, "position": [x, y, 0], "rotation": [0, face, 0],
+            "components": [{"type": "Character", "IsEnemy": True}], "patch": patch})
+    return name
+
+
+def trapdoor(lv, x0, x1, top):
+    """A swing platform lying flat over x0..x1, hinged at x0: a tap swings it down (opening the pit), the
+    next tap swings it back up."""
+    name = lv.uniq("Trapdoor")
+    length = x1 - x0
+    lv.add({"name": name, "position": [x0, top, 0], "components": [
+        {"type": "RotatedPlatform", "MinPosition": -90, "MaxPosition": 0, "Delta": -90, "Container": f"{name}/Hinge",
+         "RotateMode": 0}],
+        "children": [{"name": "Hinge", "children": [
+            block("Plank", (length / 2, -0.25, 0), (length, 0.5, 2.0), material="Materials/PlatformDark",
+                  kinematic=True)]}]})
+    return name
+
+
+def door(lv, x, top, height=3.0, offset_z=3.0):
+    """A wall across the lane that a tap slides away along z (and the next tap slides back)."""
+    name = lv.uniq("Door")
+    lv.add(block(name, (x, top + height / 2, 0), (0.5, height, 2.0), material="Materials/PlatformDark",
+                 kinematic=True,
+                 components=[{"type": "Level10Platform", "CurrentPosition": 0, "MinPosition": 0, "MaxPosition": 1,
+                              "Delta": 1, "IncreaseAnimation": f"{name}/Open", "DecreaseAnimation": f"{name}/Close"}],
+                 children=[
+                     {"name": "Open", "active": False, "components": [
+                         {"type": "TweenOnEnable", "Target": name, "Kind": 0, "Value": [0, 0, offset_z],
+                          "Duration": 0.6, "Relative": True, "DeactivateOnComplete": True}]},
+                     {"name": "Close", "active": False, "components": [
+                         {"type": "TweenOnEnable", "Target": name, "Kind": 0, "Value": [0, 0, -offset_z],
+                          "Duration": 0.6, "Relative": True, "DeactivateOnComplete": True}]}]))
+    return name
+
+
+def bow(lv, x, y, direction=(-1, 0, 0), delay=0.3):
+    """A bow that shoots its arrow along `direction` once a hero or bearer crosses the line."""
+    name = lv.uniq("Bow")
+    lv.add({"name": name, "layer": 2, "position": [x, y, 0], "components": [
+        {"type": "Bow", "Direction": list(direction), "LayerMask": mask(L_PUPPET, L_GROUND_OBJECTS, L_GROUND),
+         "ShootLayerMask": mask(L_PUPPET), "Arrow": f"{name}/Arrow", "ShootDelay": delay}],
+        "children": [
+            mesh("Limb", (0.12, 0.6, 0.12), "Materials/Bow", "Capsule", (0.1, 0, 0)),
+            mesh("String", (0.02, 1.1, 0.02), "Materials/BowString", "Cube", (0.2, 0, 0)),
+            mesh("Post", (0.2, y - 0.2, 0.2), "Materials/Metal", "Cube", (0.35, -(y) / 2, 0)),
+            {"name": "Arrow", "tag": "Spikes", "layer": L_ARROW, "position": [-0.1, 0, 0], "components": [
+                {"type": "BoxCollider", "Size": [0.7, 0.05, 0.05]},
+                {"type": "Rigidbody", "Mass": 5, "IsKinematic": True, "UseGravity": True},
+                {"type": "Arrow"}],
+             "children": [mesh("Shaft", (0.7, 0.04, 0.04), "Materials/Arrow"),
+                          mesh("Head", (0.1, 0.16, 0.1), "Materials/ArrowHead", "Cone", (-0.38, 0, 0), (0, 0, 90))]}]})
+    return name
+
+
+@level
+def level09():
+    """A guard waits behind a door on a trapdoor: drop it into the spikes, close the trapdoor, open the door."""
+    lv = Level("Level09", "The guard")
+    top = 2.0
+    ground(lv, -7, 0.5, top)
+    trap = trapdoor(lv, 3.0, 5.4, top)
+    ground(lv, 0.5, 3.0, top)
+    spikes(lv, 3.0, 5.4)
+    ground(lv, 5.4, 10.0, top)
+    d = door(lv, 1.2, top)
+    ex = exit_door(lv, 8.8, top)
+    enemy(lv, 4.8, top)
+    hero(lv, -6.2, top, ex)
+    b_trap = button(lv, 4.2, 0, [(trap, "RotatedPlatform", "Move")], one_shot=False, delay=0.8)
+    b_door = button(lv, 1.2, 0, [(d, "Level10Platform", "Move")])
+    lv.tap(0.3, b_trap)
+    lv.tap(1.8, b_trap)
+    lv.tap(3.0, b_door)
+    lv.frame((-7.5, -0.5, 0), (10.5, 5.5, 0))
+    return lv
+
+
+@level
+def level10():
+    """An archer behind a shield wall: the right button bridges the gap, the other one drops the shield."""
+    lv = Level("Level10", "Archer")
+    top = 2.0
+    ground(lv, -7, -1.5, top)
+    spikes(lv, -1.5, 1.5)
+    ground(lv, 1.5, 11.0, top)
+    bridge = slide_bridge(lv, -1.5, 1.5, top)
+    shield = door(lv, 8.0, top, height=2.5)
+    bow(lv, 10.0, top + 1.1)
+    ex = exit_door(lv, 6.0, top)
+    hero(lv, -6.2, top, ex)
+    wrong = button(lv, 8.0, 0, [(shield, "Level10Platform", "Move")])
+    right = button(lv, 0.0, 0, [(bridge, "Level10Platform", "Move")])
+    lv.tap(0.5, right)
+    lv.frame((-7.5, -0.5, 0), (11.5, 5.5, 0))
+    return lv
+
+
 def write_json(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:

@@ -85,9 +85,16 @@ TEST_F(LevelFlowTest, ReplayPastTheLastLevelFollowsTheSeededOrder) {
 TEST_F(LevelFlowTest, TheSameTapsGiveTheSameOutcome) {
   LevelRunner runner(E());
   auto options = Solved(3);
-  auto first = runner.Run(options).ToJsonLines();
-  auto second = runner.Run(options).ToJsonLines();
-  EXPECT_EQ(first, second);
+  // Everything the game decides, on its clock; the analytics "time" parameter counts wall-clock seconds
+  // and is left out.
+  auto replay = [&] {
+    auto result = runner.Run(options);
+    for (auto& e : result.events) e.params.erase("time");
+    return result.ToJsonLines();
+  };
+  auto first = replay();
+  EXPECT_EQ(first, replay());
+  EXPECT_NE(first.back().find("\"outcome\":\"win\""), std::string::npos);
 }
 
 }  // namespace
