@@ -29,6 +29,7 @@
 #include "game/ui/SkinNotSavedWindow.h"
 #include "game/ui/SkinSavedWindow.h"
 #include "game/ui/WinWindow.h"
+#include "packages/camera_rig/CameraTargetGroup.h"
 #include "publisher/OstrelSDKManager.h"
 
 namespace ru::tovrik::game {
@@ -143,15 +144,14 @@ void SampleSceneManager::Init() {
 }
 
 void SampleSceneManager::UpdateLevelBounds() {
-  // The scene's framing rig takes the members below; until the rig component is in the build, the
-  // scene's camera is placed by hand and nothing is handed over.
   engine::Node* rigNode = SceneObjectUtils::FindDescendentByPathOnRoot("CameraTargetGroup");
-  if (!rigNode || !_level) return;
-  _framingMembers.clear();
-  if (engine::Node* bounds = SceneObjectUtils::FindDescendent(_level.Get(), "LevelBounds"))
-    for (engine::Node* child : bounds->children()) _framingMembers.push_back({child, 1.0f, 0.0f});
-  for (LevelButton* button : _level->GetComponentsInChildren<LevelButton>())
-    _framingMembers.push_back({button->node(), 1.0f, 0.35f});
+  auto* group = rigNode ? rigNode->GetComponent<camera_rig::CameraTargetGroup>() : nullptr;
+  if (!group || !_level) return;
+  if (engine::Node* bounds = SceneObjectUtils::FindDescendent(_level.Get(), "LevelBounds")) {
+    for (size_t i = group->m_Targets.size(); i-- > 0;) group->RemoveMember(group->m_Targets[i].target.Get());
+    for (engine::Node* child : bounds->children()) group->AddMember(child, 1.0f, 0.0f);
+  }
+  for (LevelButton* button : _level->GetComponentsInChildren<LevelButton>()) group->AddMember(button->node(), 1.0f, 0.35f);
 }
 
 void SampleSceneManager::OnParamsChanged() {

@@ -42,14 +42,6 @@ class SampleSceneManager : public ::ru::tovrik::core::Managers::BaseSceneManager
   engine::Node* level() const { return _level.Get(); }
   Character* character() const { return _character.Get(); }
   Character* skin() const { return _skin.Get(); }
-  // What the camera frames: the level's bounds corners (weight 1, radius 0) and its buttons (weight 1,
-  // radius 0.35), collected by UpdateLevelBounds.
-  struct FramingMember {
-    engine::Ref<engine::Node> target;
-    float weight;
-    float radius;
-  };
-  const std::vector<FramingMember>& framingMembers() const { return _framingMembers; }
 
  private:
   void OnDead();
@@ -67,7 +59,6 @@ class SampleSceneManager : public ::ru::tovrik::core::Managers::BaseSceneManager
   engine::Ref<engine::Node> _level;
   engine::Ref<Character> _character;
   engine::Ref<Character> _skin;
-  std::vector<FramingMember> _framingMembers;
 };
 
 }  // namespace ru::tovrik::game

@@ -11,6 +11,11 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include <cmath>
+
+#include "core/utils/SceneObjectUtils.h"
+#include "engine/core/Node.h"
+#include "game/SampleSceneManager.h"
 #include "game/data/GameStaticDataContainer.h"
 #include "game/tools/LevelRunner.h"
 
@@ -32,6 +37,8 @@ struct SimOptions {
   double after = 0.5;
   std::string shots;
   double shotEvery = 1.0;
+  std::string trace;  // comma-separated node paths inside the level to print as the level plays
+  double traceEvery = 0.5;
   int width = 720;
   int height = 1280;
 };
@@ -115,9 +122,36 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
     engine.Service<engine::RenderSystem>().SaveScreenshot(options.shots + name);
     nextShot += options.shotEvery;
   };
+  std::vector<std::string> traced;
+  for (size_t start = 0; start < options.trace.size();) {
+    size_t comma = options.trace.find(',', start);
+    if (comma == std::string::npos) comma = options.trace.size();
+    if (comma > start) traced.push_back(options.trace.substr(start, comma - start));
+    start = comma + 1;
+  }
+  double nextTrace = 0.0;
+  auto trace = [&] {
+    if (traced.empty() || runner.elapsed() + 1e-9 < nextTrace) return;
+    nextTrace += options.traceEvery;
+    auto* controller = ru::tovrik::core::GameManager::instance->GetManager<ru::tovrik::game::SampleSceneManager>();
+    for (const auto& path : traced) {
+      engine::Node* node = controller->level() ? ru::tovrik::core::Utils::SceneObjectUtils::FindDescendentByPath(controller->level(), path) : nullptr;
+      nlohmann::ordered_json j{{"kind", "trace"}, {"time", std::round(runner.elapsed() * 100) / 100}, {"node", path}};
+      if (node) {
+        glm::vec3 p = node->position(), e = node->eulerAngles();
+        j["position"] = {std::round(p.x * 100) / 100, std::round(p.y * 100) / 100, std::round(p.z * 100) / 100};
+        j["euler"] = {std::round(e.x), std::round(e.y), std::round(e.z)};
+      }
+      std::cout << j.dump() << "\n";
+    }
+  };
   if (runner.Begin(run)) {
     snap(true);
-    while (runner.Step()) snap(false);
+    trace();
+    while (runner.Step()) {
+      snap(false);
+      trace();
+    }
     snap(true);
   }
   auto result = runner.Finish();
@@ -140,6 +174,8 @@ app::CommandRegistrar registrar({"sim", "Run a scene, or play one level with a t
                                    sub.add_option("--after", options->after, "Game seconds to keep playing after the outcome");
                                    sub.add_option("--shots", options->shots, "Folder for offscreen pictures of a level run");
                                    sub.add_option("--shot-every", options->shotEvery, "Game seconds between pictures");
+                                   sub.add_option("--trace", options->trace, "Node paths in the level (comma-separated) whose positions to print");
+                                   sub.add_option("--trace-every", options->traceEvery, "Game seconds between trace lines");
                                    sub.add_option("--width", options->width, "Picture width");
                                    sub.add_option("--height", options->height, "Picture height");
                                    return [options, &common]() -> int {

@@ -14,7 +14,9 @@ import sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RES = os.path.join(ROOT, "assets", "Resources")
 
-CHARACTER = "Prefabs/Characters/Character"
+HERO = "Prefabs/Characters/Hero"
+BEARER = "Prefabs/Characters/SkinBearer"
+ENEMY = "Prefabs/Characters/Enemy"
 
 # Physics layers and masks.
 L_PUPPET = 9
@@ -118,12 +120,10 @@ def exit_door(lv, x, y, fake=False):
     return name
 
 
-def figure(lv, name, x, y, target, skin=False, enemy=False, walk=True, face=90):
-    comps = [{"type": "Character", "IsSkin": skin, "IsEnemy": enemy}]
+def figure(lv, name, x, y, target, template=HERO, walk=True, face=90):
     ai = {"type": "CharacterAI", "moveTarget": target, "walkByDefault": walk}
-    node = {"name": name, "prefab": CHARACTER, "position": [x, y, 0], "rotation": [0, face, 0],
-            "components": comps, "patch": {"Character Controller": {"components": [ai]}}}
-    lv.add(node)
+    lv.add({"name": name, "prefab": template, "position": [x, y, 0], "rotation": [0, face, 0],
+            "patch": {"Character Controller": {"components": [ai]}}})
     return name
 
 
@@ -271,7 +271,7 @@ def course(ident, title, gaps, top=2.0, bearer=False, decoys=(), tap_at=None, re
     ex = exit_door(lv, x - 1.2, top)
     hero(lv, -6.2, top, ex)
     if bearer:
-        figure(lv, "SkinBearer", -5.2, top, ex, skin=True)
+        figure(lv, "SkinBearer", -5.2, top, ex, template=BEARER)
     for i, b in enumerate(buttons):
         lv.tap(0.4 + 0.5 * i if tap_at is None else tap_at[i], b)
     lv.frame((-7.5, -0.5, 0), (x + 0.5, top + 3.0, 0))
@@ -329,22 +329,13 @@ def level08():
     return course("Level08", "Bring him along", ["draw", "draw"], bearer=True)
 
 
-ENEMY_PARTS = ["Hips", "Spine", "Head", "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm",
-               "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg"]
-
-
 def enemy(lv, x, y, face=-90):
-    """An enemy figure standing still until it sees a hero along its line, then running at it."""
+    """An enemy figure standing still (its target is its own post) until it sees a hero along its line,
+    then running at it."""
     name = lv.uniq("Enemy")
-    marker_name = lv.uniq(name + "Post")
-    lv.add({"name": marker_name, "position": [x, y, 0]})
-    patch = {"Character Controller": {"components": [
-        {"type": "CharacterAI", "moveTarget": marker_name, "walkByDefault": True},
-        {"type": "Enemy", "LayerMask": mask(L_PUPPET, L_GROUND_OBJECTS, L_GROUND), "ShootLayerMask": mask(L_PUPPET)}]}}
-    for part in ENEMY_PARTS:
-        patch["Ragdoll/" + part] = {"tag": "Enemy"}
-    lv.add({"name": name, "prefab": CHARACTER, "position": [x, y, 0], "rotation": [0, face, 0],
-            "components": [{"type": "Character", "IsEnemy": True}], "patch": patch})
+    post = lv.uniq(name + "Post")
+    lv.add({"name": post, "position": [x, y, 0]})
+    figure(lv, name, x, y, post, template=ENEMY, face=face)
     return name
 
 
@@ -412,7 +403,7 @@ def level09():
     ex = exit_door(lv, 8.8, top)
     enemy(lv, 4.8, top)
     hero(lv, -6.2, top, ex)
-    b_trap = button(lv, 4.2, 0, [(trap, "RotatedPlatform", "Move")], one_shot=False, delay=0.8)
+    b_trap = button(lv, 4.2, 0, [(trap, "RotatedPlatform", "Move")], one_shot=False)
     b_door = button(lv, 1.2, 0, [(d, "Level10Platform", "Move")])
     lv.tap(0.3, b_trap)
     lv.tap(1.8, b_trap)

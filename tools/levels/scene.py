@@ -14,6 +14,7 @@ scene = {
         {"name": "LevelContainer"},
         {
             "name": "CameraTargetGroup",
+            "components": [{"type": "CameraTargetGroup"}],
             "children": [
                 {
                     "name": "Main Camera",
@@ -28,7 +29,10 @@ scene = {
                             "farClipPlane": 200,
                             "backgroundColor": [0.62, 0.86, 1.0, 1],
                             "backgroundTopColor": [0.33, 0.62, 0.98, 1],
-                        }
+                        },
+                        # Frames the level's bounds and buttons; the level controller fills the group.
+                        {"type": "GroupFramingCamera", "group": "#CameraTargetGroup", "padding": 1.12,
+                         "damping": 0.45, "minDistance": 8},
                     ],
                 }
             ],
@@ -43,8 +47,8 @@ scene = {
             "name": "Ground",
             "tag": "Ground",
             "layer": 31,
-            "position": [0, -0.5, 4],
-            "scale": [120, 1, 40],
+            "position": [0, -0.5, -10],
+            "scale": [160, 1, 80],
             "components": [
                 {"type": "MeshRenderer", "mesh": "Cube", "material": "Materials/Ground", "castShadows": False, "receiveShadows": True},
                 {"type": "BoxCollider", "Size": [1, 1, 1]},
