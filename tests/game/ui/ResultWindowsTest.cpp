@@ -189,4 +189,54 @@ TEST_F(ResultWindowsTest, ProgressPanelShowsThePageOfTheCurrentLevel) {
   }
 }
 
+TEST_F(ResultWindowsTest, BonusMarksCurrentAndComingSkinLevelsWhileASkinIsLeft) {
+  // Levels with an even index hold a skin bearer.
+  auto bearer = std::make_shared<engine::Prefab>();
+  bearer->root = engine::Json::parse(R"({"name": "Level", "children": [{"name": "Bearer",
+      "components": [{"type": "Character", "IsSkin": true}]}]})");
+  auto& levels = M<Data::GameStaticDataContainer>()->Levels;
+  levels.clear();
+  for (int i = 0; i < 11; ++i) {
+    auto level = std::make_shared<Data::LevelStaticData>();
+    level->Ident = "Level" + std::to_string(i + 1);
+    if (i % 2 == 0) level->LevelTemplate = bearer;
+    levels.push_back(level);
+  }
+  auto prefab = E().resources().Load<engine::Prefab>("Prefabs/UI/MainUi");
+  engine::Node* mainUi = engine::Instantiate(*prefab);
+  engine::Node* panel = Part(mainUi, "LevelsProgressPanel");
+  engine::Node* list = Part(panel, "List");
+  auto bonusMarks = [&] {
+    panel->SetActive(false);
+    panel->SetActive(true);
+    Frames(1);
+    std::string marks;
+    for (size_t i = 1; i < list->childCount(); ++i) marks += Part(list->GetChild(i), "Bonus")->activeSelf() ? 'B' : '.';
+    return marks;
+  };
+  God().SetCurrentLevelIndex(4);
+  EXPECT_EQ(bonusMarks(), "....B.B.B.B");  // done levels show none
+  // Every skin owned: no marker anywhere.
+  auto* shop = M<ShopManager>();
+  while (auto next = shop->GetNextSkin(Data::SkinType::Skin)) shop->AddSkin(*next);
+  EXPECT_EQ(bonusMarks(), "...........");
+}
+
+TEST_F(ResultWindowsTest, CheatsJumpToALevelAndGrantTheNextSkin) {
+  auto* shop = M<ShopManager>();
+  auto next = shop->GetNextSkin(Data::SkinType::Skin);
+  engine::Node* w = Open<CheatsWindow>();
+  ASSERT_TRUE(Tap(w, "GrantSkinButton"));
+  EXPECT_EQ(God().GetResourceAmount(next->Ident), 1);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Tap(w, "NextLevelButton"));
+  ASSERT_TRUE(Tap(w, "GoToLevelButton"));
+  EXPECT_EQ(God().CurrentLevelIndex(), 3);
+  EXPECT_FALSE(Ui().HasWindow<CheatsWindow>());
+  Seconds(1.5);
+  w = Open<CheatsWindow>();
+  ASSERT_TRUE(Tap(w, "ResetSaveButton"));
+  EXPECT_EQ(God().CurrentLevelIndex(), 0);
+  EXPECT_EQ(God().GetResourceAmount(next->Ident), 0);
+}
+
 }  // namespace
