@@ -12,6 +12,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 
 namespace ru::tovrik::publisher {
 namespace {
@@ -246,6 +247,10 @@ std::shared_ptr<engine::Asset> AssetBundle::Decode(const std::string& assetName,
     auto text = std::make_shared<engine::TextAsset>();
     text->text = bytes;
     asset = text;
+  } else if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
+    auto texture = engine::Texture::FromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+    if (!texture) return nullptr;
+    asset = texture;
   } else {
     error = "no loader for \"" + ext + "\" entries";
     return nullptr;
@@ -396,6 +401,12 @@ std::shared_ptr<engine::Asset> DuplicateAsset(const engine::Asset& asset) {
   } else if (auto* prefab = dynamic_cast<const engine::Prefab*>(&asset)) {
     auto c = std::make_shared<engine::Prefab>();
     c->root = prefab->root;
+    copy = c;
+  } else if (auto* texture = dynamic_cast<const engine::Texture*>(&asset)) {
+    auto c = std::make_shared<engine::Texture>();
+    c->SetPixels(texture->width(), texture->height(), texture->pixels());
+    c->filterMode = texture->filterMode;
+    c->wrapMode = texture->wrapMode;
     copy = c;
   } else if (auto* manifest = dynamic_cast<const AssetBundleManifest*>(&asset)) {
     auto c = std::make_shared<AssetBundleManifest>();

@@ -41,7 +41,7 @@ bool IsSafeBundleName(const std::string& name);
 // and each asset is one entry. An entry's extension gives its kind: .json is a template
 // ({"type":"Prefab","root":{...}} or {"root":{...}}), a data record ({"type":<registered asset type>, ...}),
 // the manifest ({"type":"AssetBundleManifest","bundles":{"props":{"dependencies":["materials"]}}}) or
-// otherwise a text; .txt/.csv are texts.
+// otherwise a text; .txt/.csv are texts; .png/.jpg are textures.
 class AssetBundle {
  public:
   static constexpr const char* INDEX_ENTRY = "bundle.json";

@@ -4,6 +4,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/platform/WebRequest.h"
+#include "engine/ui/Text.h"
 #include "publisher/BuildSettings.h"
 
 ENGINE_REGISTER_COMPONENT(ru::tovrik::publisher::NetTime, "NetTime");
@@ -38,6 +39,9 @@ engine::Routine NetTime::DisplayRoutine() {
   }
 }
 
-void NetTime::Show(const std::string& text) { shownText = text; }
+void NetTime::Show(const std::string& text) {
+  shownText = text;
+  if (textTime) textTime->SetText(text);
+}
 
 }  // namespace ru::tovrik::publisher

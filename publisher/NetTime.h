@@ -2,7 +2,12 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "publisher/NetDateTime.h"
+
+namespace engine {
+class Text;
+}
 
 namespace ru::tovrik::publisher {
 
@@ -14,7 +19,9 @@ class NetTime final : public engine::Behaviour {
   static constexpr double REFRESH_SECONDS = 0.5;
   static constexpr const char* FORMAT = "yyyy-MM-dd HH:mm:ss";
 
-  // The text last shown (what textTime displays).
+  // Designer-set: the text field that shows the time.
+  engine::Ref<engine::Text> textTime;
+  // The text last shown (also when no text field is set).
   std::string shownText;
 
   // One blocking request to TimeServerUrl (at most REQUEST_TIMEOUT_MS on the calling thread).
@@ -24,6 +31,11 @@ class NetTime final : public engine::Behaviour {
   static NetDateTime GetNetDateTime(const std::string& url, long timeoutMs);
 
   void Start() override;
+
+  template <class V>
+  void Visit(V& v) {
+    v("textTime", textTime);
+  }
 
  private:
   engine::Routine DisplayRoutine();

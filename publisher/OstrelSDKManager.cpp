@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "publisher/BuildSettings.h"
@@ -91,9 +92,7 @@ void OstrelSDKManager::OnDestroy() {
 
 void OstrelSDKManager::Update() {
   // The back key leaves the game through the SDK on Android only; the desktop's escape stays the game's.
-  if constexpr (engine::platform::kRunningOnAndroid) {
-    // The Android build reads the back key here (input service) and calls GameQuit().
-  }
+  if (engine::platform::RunningOnAndroid() && engine::Input::Current().GetKeyDown(engine::KeyCode::Escape)) GameQuit();
   float dt = engine::Time::deltaTime();
   if (current < INTERSTITIAL_CD_TIME) {
     current += dt;

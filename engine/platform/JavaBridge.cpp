@@ -1,5 +1,6 @@
 #include "engine/platform/JavaBridge.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -54,7 +55,12 @@ class JavaMessagePump final : public EngineService {
   int _callback = 0;
 };
 
+std::atomic<bool> gRunningOnAndroid{kRunningOnAndroid};
+
 }  // namespace
+
+bool RunningOnAndroid() { return gRunningOnAndroid.load(); }
+void SetRunningOnAndroid(bool android) { gRunningOnAndroid = android; }
 
 void JavaBridge::RegisterClass(const std::string& className, std::shared_ptr<JavaClassBackend> backend) {
   std::lock_guard lock(R().mutex);

@@ -22,6 +22,11 @@ inline constexpr bool kRunningOnAndroid = true;
 inline constexpr bool kRunningOnAndroid = false;
 #endif
 
+// Whether the game runs as the Android build (kRunningOnAndroid unless changed for a test that plays
+// through Android-only paths such as the back key leaving through the SDK).
+bool RunningOnAndroid();
+void SetRunningOnAndroid(bool android);
+
 // The engine's Android player class; its static field "currentActivity" is the running activity.
 inline constexpr const char* kPlayerClassName = "ru.tovrik.engine.player.TovrikPlayer";
 

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/render/Texture.h"
 #include "publisher/AbManager.h"
 
 namespace {
@@ -33,6 +34,9 @@ class AbManagerTest : public ::testing::Test {
     Write(src / "props" / "notes.txt", "crates stack");
     Write(src / "props" / "bundle.json", R"({"dependencies":["materials"]})");
     Write(src / "levels" / "Level1.txt", "level one");
+    engine::WritePng((src / "materials" / "Stripes.png").string(), 4, 2,
+                     std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255,
+                                          1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255});
     Write(src / "levels" / "bundle.json", R"({"dependencies":["props"]})");
     std::vector<std::string> made;
     std::string error;
@@ -86,6 +90,22 @@ TEST_F(AbManagerTest, DependenciesAreFollowedOneLevelOnly) {
   EXPECT_TRUE(ab->abDic.count("props"));
   EXPECT_FALSE(ab->abDic.count("materials"));
   EXPECT_EQ(ab->bundleManifest->GetDirectDependencies("levels"), std::vector<std::string>{"props"});
+}
+
+TEST_F(AbManagerTest, TexturesAreTheAssetSynchronouslyAndADuplicateAsynchronously) {
+  auto texture = ab->LoadRes<engine::Texture>("materials", "Stripes");
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->width(), 4);
+  EXPECT_EQ(ab->LoadRes<engine::Texture>("materials", "Stripes"), texture);
+  std::shared_ptr<engine::Texture> copy;
+  ab->LoadResAsync<engine::Texture>("materials", "Stripes", [&](std::shared_ptr<engine::Texture> t) { copy = t; });
+  for (int i = 0; i < 2000 && !copy; ++i) {
+    engine.RunFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, texture);
+  EXPECT_EQ(copy->pixels(), texture->pixels());
 }
 
 TEST_F(AbManagerTest, AsynchronousLoadsHandOutCopies) {

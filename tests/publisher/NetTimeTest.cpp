@@ -15,6 +15,7 @@
 #include "engine/platform/WebRequest.h"
 #include "publisher/BuildSettings.h"
 #include "publisher/NetTime.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -141,10 +142,12 @@ TEST(NetTime, DisplayRoutineShowsTheServerTimeTwiceASecond) {
     engine::Engine engine;
     auto* clock = engine::Node::Create("Clock");
     auto* netTime = clock->AddComponent<NetTime>();
+    netTime->textTime = engine::Node::Create("Label", clock)->AddComponent<engine::Text>();
     engine.RunFor(0.3);
     EXPECT_EQ(netTime->shownText, "") << "the first refresh comes after 0.5 s";
     engine.RunFor(0.3);
     EXPECT_EQ(netTime->shownText, NetDateTime::FromUnixLocal(kDateUnix).Format());
+    EXPECT_EQ(netTime->textTime->text, netTime->shownText);
     BuildSettings::Current().TimeServerUrl = server.Url("/nodate");
     engine.RunFor(0.5);
     EXPECT_EQ(netTime->shownText, "0001-01-01 00:00:00");

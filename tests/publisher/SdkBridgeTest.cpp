@@ -3,6 +3,7 @@
 #include "tests/publisher/SdkBridgeFixture.h"
 
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/render/DesktopOverlay.h"
 
 namespace publisher_test {
@@ -188,6 +189,27 @@ TEST_F(SdkBridgeTest, BridgeSurvivesSceneChangesAndClearsItsInstance) {
   EXPECT_EQ(bridge->node()->scene(), &engine->persistentScene());
   engine::DestroyImmediate(bridge->node());
   EXPECT_EQ(Bridge::Instance(), nullptr);
+}
+
+TEST_F(SdkBridgeTest, BackKeyLeavesThroughTheSdkOnAndroidOnly) {
+  Bridge* bridge = MakeBridge();
+  auto& input = engine->Service<engine::Input>();
+  auto pressBack = [&] {
+    input.QueueKey(engine::KeyCode::Escape, true);
+    engine->RunFrames(1);
+    input.QueueKey(engine::KeyCode::Escape, false);
+    engine->RunFrames(1);
+  };
+  pressBack();
+  EXPECT_EQ(Count("exitGame"), 0u) << "desktop: escape is the game's own";
+  engine::platform::SetRunningOnAndroid(true);
+  pressBack();
+  EXPECT_EQ(Count("exitGame"), 1u);
+  EXPECT_TRUE(engine->quitRequested()) << "the SDK handles leaving";
+  bridge->isDebugPackage = true;
+  pressBack();
+  EXPECT_EQ(Count("exitGame"), 1u) << "a debug package does nothing";
+  engine::platform::SetRunningOnAndroid(engine::platform::kRunningOnAndroid);
 }
 
 class SdkBridgeWithoutProxyTest : public SdkBridgeTest {
