@@ -44,19 +44,47 @@ std::shared_ptr<Font> LoadSystemFont(const char* file) {
   if (!font) Log::Error("Font: " + error + " (install fonts-dejavu-core)");
   return font;
 }
+
+// The first CJK face installed (the publisher build's texts are Chinese), or null.
+std::shared_ptr<const Font> CjkFallback() {
+  static std::once_flag once;
+  static std::shared_ptr<const Font> font;
+  std::call_once(once, [] {
+    for (const char* file : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+                             "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"}) {
+      std::string error;
+      if (auto f = Font::FromFile(file, error)) {
+        font = f;
+        return;
+      }
+    }
+    Log::Warning("Font: no CJK font installed (fonts-wqy-microhei); Chinese texts show as '?'");
+  });
+  return font;
+}
 }  // namespace
+
+bool Font::FromFallback(uint32_t codepoint) const {
+  return _fallback && stbtt_FindGlyphIndex(&_info->font, int(codepoint)) == 0 && _fallback->HasGlyph(codepoint);
+}
 
 std::shared_ptr<Font> Font::Default() {
   static std::once_flag once;
   static std::shared_ptr<Font> font;
-  std::call_once(once, [] { font = LoadSystemFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); });
+  std::call_once(once, [] {
+    font = LoadSystemFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (font) font->_fallback = CjkFallback();
+  });
   return font;
 }
 
 std::shared_ptr<Font> Font::DefaultBold() {
   static std::once_flag once;
   static std::shared_ptr<Font> font;
-  std::call_once(once, [] { font = LoadSystemFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"); });
+  std::call_once(once, [] {
+    font = LoadSystemFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    if (font) font->_fallback = CjkFallback();
+  });
   return font;
 }
 
@@ -71,7 +99,9 @@ int Font::GlyphFor(uint32_t codepoint) const {
   return glyph;
 }
 
-bool Font::HasGlyph(uint32_t codepoint) const { return stbtt_FindGlyphIndex(&_info->font, int(codepoint)) != 0; }
+bool Font::HasGlyph(uint32_t codepoint) const {
+  return stbtt_FindGlyphIndex(&_info->font, int(codepoint)) != 0 || (_fallback && _fallback->HasGlyph(codepoint));
+}
 
 Font::Metrics Font::GetMetrics(float pixelSize) const {
   float s = Scale(pixelSize);
@@ -79,12 +109,14 @@ Font::Metrics Font::GetMetrics(float pixelSize) const {
 }
 
 float Font::Advance(uint32_t codepoint, float pixelSize) const {
+  if (FromFallback(codepoint)) return _fallback->Advance(codepoint, pixelSize);
   int advance = 0, bearing = 0;
   stbtt_GetGlyphHMetrics(&_info->font, GlyphFor(codepoint), &advance, &bearing);
   return advance * Scale(pixelSize);
 }
 
 float Font::Kerning(uint32_t a, uint32_t b, float pixelSize) const {
+  if (FromFallback(a) || FromFallback(b)) return 0.0f;
   return stbtt_GetGlyphKernAdvance(&_info->font, GlyphFor(a), GlyphFor(b)) * Scale(pixelSize);
 }
 
@@ -253,6 +285,7 @@ std::vector<Font::PlacedGlyph> Font::Layout(const UiText& run) const {
 }
 
 Font::GlyphBitmap Font::Rasterize(uint32_t codepoint, float pixelSize) const {
+  if (FromFallback(codepoint)) return _fallback->Rasterize(codepoint, pixelSize);
   GlyphBitmap bitmap;
   float s = Scale(pixelSize);
   int glyph = GlyphFor(codepoint);

@@ -38,7 +38,8 @@ class Font final : public Asset {
 
   // Reads a font file; null with `error` set when the file is missing or not a font.
   static std::shared_ptr<Font> FromFile(const std::string& file, std::string& error);
-  // The UI's regular and bold faces (the system's DejaVu Sans); null when not installed (logged once).
+  // The UI's regular and bold faces (the system's DejaVu Sans, with a CJK face for the code points it
+  // lacks when one is installed); null when not installed (logged once).
   static std::shared_ptr<Font> Default();
   static std::shared_ptr<Font> DefaultBold();
 
@@ -75,6 +76,10 @@ class Font final : public Asset {
   int GlyphFor(uint32_t codepoint) const;
   float Kerning(uint32_t a, uint32_t b, float pixelSize) const;
   float LineWidth(const std::u32string& line, float pixelSize) const;
+
+  // Where this face has no glyph for a code point (CJK texts), the fallback face draws it.
+  bool FromFallback(uint32_t codepoint) const;
+  std::shared_ptr<const Font> _fallback;
 
   std::vector<unsigned char> _data;
   struct Info;
