@@ -51,6 +51,8 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
   std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
   liq_set_max_colors(attr.get(), 256);
   liq_set_quality(attr.get(), 0, std::clamp(options.quality, 1, 100));
+  // A replay is waited for behind a blocking window: favour speed over the last bit of palette quality.
+  liq_set_speed(attr.get(), 8);
   std::unique_ptr<liq_histogram, HistDeleter> histogram(liq_histogram_create(attr.get()));
   std::vector<ImagePtr> images;
   images.reserve(frames.size());
