@@ -33,7 +33,10 @@ class GifManagerTest : public tests::GameTest {
     tests::GameTest::SetUp();
     analytics = GameManager::instance->GetManager<AnalyticsManager>()->AddManager<tovrik_test::RecordingAnalytics>();
     analytics->log = &events;
-    manager = engine::Node::Create("Replay")->AddComponent<GifManager>();
+    // Like the root object it usually sits on, it survives the level's scene reloads.
+    engine::Node* node = engine::Node::Create("Replay");
+    node->DontDestroyOnLoad();
+    manager = node->AddComponent<GifManager>();
     EXPECT_TRUE(manager->LastGifFrames().empty()) << "no recorder before the first frame";
     Frames(1);
     ASSERT_TRUE(manager->recorder());
