@@ -44,7 +44,10 @@ bool ServerManager::LoadText(const std::string& key,
                              const std::function<engine::JsonResult(const std::string&)>& fill) {
   auto& prefs = engine::Prefs::Current();
   if (!prefs.HasKey(key)) return false;
-  std::string text = prefs.GetString(key);
+  // A value stored as an int is not a record either; it is read (and kept) as its decimal text.
+  const std::string notText = "\x01";
+  std::string text = prefs.GetString(key, notText);
+  if (text == notText) text = std::to_string(prefs.GetInt(key));
   engine::JsonResult result = fill(text);
   if (result) return true;
   // Keep the unreadable text before the next save overwrites the key.

@@ -178,6 +178,18 @@ TEST_F(ServerManagerTest, UnreadableStoredRecordsAreKeptAsideAndLoadingGoesOn) {
   EXPECT_TRUE(reread.FromJson(OnDisk("god")));
 }
 
+TEST_F(ServerManagerTest, ARecordKeyHoldingAnIntIsKeptAside) {
+  {
+    engine::Prefs prefs(StoreFile());
+    prefs.SetInt("privacy", 7);
+    ASSERT_TRUE(prefs.Save());
+  }
+  Start();
+  EXPECT_EQ(log->Count("the stored \"privacy\" record cannot be read"), 1);
+  engine->RunFor(0.2);
+  EXPECT_EQ(OnDisk("privacy.corrupt.1700000000"), "7");
+}
+
 TEST_F(ServerManagerTest, AFieldOfTheWrongKindLoadsTheRestAndKeepsTheText) {
   const std::string text = R"({"_items":7,"_name":"Bob","_currentLevelIndex":4,"_skinResourceIdent":"Skin.Red"})";
   Seed({{"god", text}});
