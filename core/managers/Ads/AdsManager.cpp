@@ -13,17 +13,20 @@ void AdsManager::Awake() {
   _sessionStartTime = TimeUtils::EpochNow();
   _managers.clear();
   AddConfiguredManagers();
-  for (BaseAdsManager* network : Networks()) {
-    network->Init();
-    network->OnInitialized.Add(this, &AdsManager::HandleInitialized);
-    network->OnRewardedShown.Add(this, &AdsManager::HandleRewardedShown);
-    network->OnRewardedClicked.Add(this, &AdsManager::HandleRewardedClicked);
-    network->OnInterstitialShown.Add(this, &AdsManager::HandleInterstitialShown);
-    network->OnInterstitialClicked.Add(this, &AdsManager::HandleInterstitialClicked);
-    network->OnBannerShown.Add(this, &AdsManager::HandleBannerShown);
-    network->OnBannerLoaded.Add(this, &AdsManager::HandleBannerLoaded);
-    network->OnBannerClicked.Add(this, &AdsManager::HandleBannerClicked);
-  }
+  for (BaseAdsManager* network : Networks()) Attach(network);
+  _setUp = true;
+}
+
+void AdsManager::Attach(BaseAdsManager* network) {
+  network->Init();
+  network->OnInitialized.Add(this, &AdsManager::HandleInitialized);
+  network->OnRewardedShown.Add(this, &AdsManager::HandleRewardedShown);
+  network->OnRewardedClicked.Add(this, &AdsManager::HandleRewardedClicked);
+  network->OnInterstitialShown.Add(this, &AdsManager::HandleInterstitialShown);
+  network->OnInterstitialClicked.Add(this, &AdsManager::HandleInterstitialClicked);
+  network->OnBannerShown.Add(this, &AdsManager::HandleBannerShown);
+  network->OnBannerLoaded.Add(this, &AdsManager::HandleBannerLoaded);
+  network->OnBannerClicked.Add(this, &AdsManager::HandleBannerClicked);
 }
 
 const Data::Static::AdsParamsStaticData& AdsManager::Params() const {

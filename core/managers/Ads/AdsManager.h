@@ -45,12 +45,14 @@ class AdsManager : public engine::Behaviour, public IBaseManager {
   // A different value is stored (true also hides all banners) and raises OnInterstitialDisabledChanged.
   void SetInterstitialDisabled(bool value);
 
-  // Adds a network component of type T to this object and appends it to the list (set-up only).
+  // Adds a network component of type T to this object and appends it to the list. Meant for the set-up;
+  // a network added later is Init-ed and subscribed at once.
   template <class T>
   T* AddManager() {
     static_assert(std::is_base_of_v<BaseAdsManager, T>);
     T* manager = node()->AddComponent<T>();
     _managers.emplace_back(manager);
+    if (_setUp) Attach(manager);
     return manager;
   }
 
@@ -76,6 +78,8 @@ class AdsManager : public engine::Behaviour, public IBaseManager {
   virtual void AddConfiguredManagers() {}
 
  private:
+  // Inits a network and subscribes the forwarding handlers to its events.
+  void Attach(BaseAdsManager* network);
   const Data::Static::AdsParamsStaticData& Params() const;
   // Live networks in list order (a network component destroyed by accident is skipped).
   std::vector<BaseAdsManager*> Networks() const;
@@ -89,6 +93,7 @@ class AdsManager : public engine::Behaviour, public IBaseManager {
   void HandleBannerLoaded();
   void HandleBannerClicked();
 
+  bool _setUp = false;
   bool _interstitialDisabled = false;
   uint32_t _lastInterstitialShowTime = 0;
   uint32_t _sessionStartTime = 0;

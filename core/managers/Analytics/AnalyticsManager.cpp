@@ -8,6 +8,7 @@ void AnalyticsManager::Awake() {
   _managers.clear();
   AddConfiguredManagers();
   for (auto& entry : _managers) entry.manager->Init();
+  _setUp = true;
 }
 
 void AnalyticsManager::SendEvent(const AnalyticsEvent& analyticsEvent) {

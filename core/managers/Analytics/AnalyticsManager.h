@@ -18,12 +18,14 @@ class AnalyticsManager : public engine::Behaviour, public IBaseManager {
   // Creation step: makes the list, adds the back-ends configured for the build and Inits each in order.
   void Awake() override;
 
-  // Adds a back-end component of type T to this manager's object and appends it to the list.
+  // Adds a back-end component of type T to this manager's object and appends it to the list. Meant for the
+  // set-up; a back-end added later is Init-ed at once.
   template <class T>
   T* AddManager() {
     static_assert(std::is_base_of_v<engine::Component, T> && std::is_base_of_v<IBaseAnalyticsManager, T>);
     T* manager = node()->AddComponent<T>();
     _managers.push_back({manager, engine::Ref<engine::Component>(manager)});
+    if (_setUp) manager->Init();
     return manager;
   }
 
@@ -57,6 +59,7 @@ class AnalyticsManager : public engine::Behaviour, public IBaseManager {
   }
 
   std::vector<Entry> _managers;
+  bool _setUp = false;
 };
 
 }  // namespace ru::tovrik::core::Managers::Analytics

@@ -88,6 +88,18 @@ TEST_F(AdsManagerTest, NetworksAreInitialisedAtCreationAndReadyOnlyWhenAllAre) {
   EXPECT_EQ(raised, 1);
 }
 
+TEST_F(AdsManagerTest, ANetworkAddedAfterSetUpIsStartedAndHeardFromAtOnce) {
+  SetParams(0, 0, false);
+  auto* plain = gm->AddManager<AdsManager>();
+  auto* late = plain->AddManager<TestNetwork>();
+  EXPECT_EQ(late->inits, 1);
+  EXPECT_FALSE(plain->Initialized());
+  int shown = 0;
+  plain->OnRewardedShown.Add([&] { ++shown; });
+  late->OnRewardedShown.Raise();
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(AdsManagerTest, OnlyTheFirstWillingNetworkShows) {
   SetParams(0, 0, false);
   MakeAds();
