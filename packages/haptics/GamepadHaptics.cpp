@@ -63,6 +63,8 @@ bool GamepadHaptics::EnsureController() {
   // Headless runs (tests, simulations) never touch devices.
   if (Headless() || _subsystemFailed) return false;
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+    // SDL was shut down since the last call (an engine went away): the old handle is gone with it.
+    _controller = nullptr;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
       _subsystemFailed = true;
       engine::Log::Warning(std::string("GamepadHaptics: no controller support: ") + SDL_GetError());
