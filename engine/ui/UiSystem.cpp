@@ -49,6 +49,19 @@ bool IsSeparateCanvas(const Node* node, const Canvas* owner) {
   return false;
 }
 
+// A throwing tap handler is logged and the remaining events of the frame still get routed.
+template <class F>
+void Shielded(const Object* target, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    std::string name;
+    if (auto* c = dynamic_cast<const Component*>(target)) name = c->TypeName() + " on \"" + c->node()->name + "\"";
+    else if (auto* n = dynamic_cast<const Node*>(target)) name = "\"" + n->name + "\"";
+    Log::Error(std::string("UI: exception in ") + what + " of " + name + ": " + e.what());
+  }
+}
+
 void CollectLayouts(Node* node, std::vector<LayoutGroup*>& out) {
   if (!node->activeSelf()) return;
   for (Node* child : node->children()) CollectLayouts(child, out);
@@ -212,7 +225,7 @@ bool UiSystem::HandleUiPointer(const PointerEvent& event) {
       state.press = FindHandler(hitNode, hits.front().canvas, true);
       state.drag = FindHandler(hitNode, hits.front().canvas, false);
       state.eligibleForClick = true;
-      if (auto* h = handler(state.press)) h->OnPointerDown(MakeData(state, event.pointerId, event.position));
+      if (auto* h = handler(state.press)) Shielded(state.press.Get(), "OnPointerDown", [&] { h->OnPointerDown(MakeData(state, event.pointerId, event.position)); });
       return true;
     }
     case PointerPhase::Move: {
@@ -223,16 +236,16 @@ bool UiSystem::HandleUiPointer(const PointerEvent& event) {
         // The drag starts from the press position, so the content follows the finger exactly.
         PointerEventData begin = data;
         begin.delta = event.position - state.pressPosition;
-        if (auto* h = handler(state.drag)) h->OnBeginDrag(begin);
+        if (auto* h = handler(state.drag)) Shielded(state.drag.Get(), "OnBeginDrag", [&] { h->OnBeginDrag(begin); });
         if (state.press && state.press != state.drag) {
-          if (auto* p = handler(state.press)) p->OnPointerUp(data);
+          if (auto* p = handler(state.press)) Shielded(state.press.Get(), "OnPointerUp", [&] { p->OnPointerUp(data); });
           state.press.Reset();
           state.eligibleForClick = false;
         }
         data.delta = begin.delta;
       }
       if (state.dragging)
-        if (auto* h = handler(state.drag)) h->OnDrag(data);
+        if (auto* h = handler(state.drag)) Shielded(state.drag.Get(), "OnDrag", [&] { h->OnDrag(data); });
       state.lastPosition = event.position;
       return true;
     }
@@ -244,17 +257,17 @@ bool UiSystem::HandleUiPointer(const PointerEvent& event) {
       bool dragging = state.dragging, eligible = state.eligibleForClick;
       _pointers.erase(event.pointerId);
       if (auto* p = handler(press)) {
-        p->OnPointerUp(data);
+        Shielded(press.Get(), "OnPointerUp", [&] { p->OnPointerUp(data); });
         if (eligible) {
           RebuildLayouts();
           auto hits = RaycastAll(event.position);
           Behaviour* under = hits.empty() ? nullptr : FindHandler(hits.front().graphic->node(), hits.front().canvas, true);
           if (under && under == press.Get())
-            if (auto* again = handler(press)) again->OnPointerClick(data);
+            if (auto* again = handler(press)) Shielded(press.Get(), "OnPointerClick", [&] { again->OnPointerClick(data); });
         }
       }
       if (dragging)
-        if (auto* h = handler(drag)) h->OnEndDrag(data);
+        if (auto* h = handler(drag)) Shielded(drag.Get(), "OnEndDrag", [&] { h->OnEndDrag(data); });
       return true;
     }
   }
@@ -267,8 +280,8 @@ bool UiSystem::HandleWorldPointer(const PointerEvent& event) {
     for (Component* c : node->components()) {
       auto* b = dynamic_cast<Behaviour*>(c);
       if (!b || !b->isActiveAndEnabled()) continue;
-      if (up) b->OnMouseUpAsButton();
-      else b->OnMouseDown();
+      if (up) Shielded(b, "OnMouseUpAsButton", [&] { b->OnMouseUpAsButton(); });
+      else Shielded(b, "OnMouseDown", [&] { b->OnMouseDown(); });
     }
   };
   switch (event.phase) {

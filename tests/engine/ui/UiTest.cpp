@@ -200,6 +200,29 @@ TEST_F(UiTest, ReleaseAwayFromThePressedButtonDoesNotClick) {
   EXPECT_FLOAT_EQ(button->node()->GetComponent<RectTransform>()->feedbackScale, 1.0f);
 }
 
+TEST_F(UiTest, AThrowingClickHandlerIsLoggedAndLaterTapsStillRoute) {
+  Node* canvas = MakeCanvas("Canvas", 0);
+  int clicks = 0, otherClicks = 0;
+  Button* bad = MakeButton(canvas, "Bad", {0, 0}, {100, 100}, &clicks);
+  bad->onClick.Add([] { throw std::runtime_error("boom"); });
+  MakeButton(canvas, "Other", {0, 300}, {100, 100}, &otherClicks);
+  std::vector<std::string> errors;
+  int id = Log::AddListener([&](LogLevel level, const std::string& line) {
+    if (level == LogLevel::Error) errors.push_back(line);
+  });
+  auto& input = engine.Service<Input>();
+  engine.Service<UiSystem>();
+  input.QueueTap(Screen({0, 0}));
+  input.QueueTap(Screen({0, 300}));
+  engine.RunFrames(1);
+  Log::RemoveListener(id);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(otherClicks, 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("boom"), std::string::npos);
+  EXPECT_NE(errors[0].find("\"Bad\""), std::string::npos);
+}
+
 TEST_F(UiTest, AuthoredClickCallsRunFromTheTemplate) {
   Prefab prefab;
   prefab.root = Json::parse(R"({
