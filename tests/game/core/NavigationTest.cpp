@@ -1,4 +1,7 @@
 // Run-time navigation build and random points on it.
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Node.h"
@@ -57,6 +60,11 @@ TEST_F(NavigationTest, BackgroundUpdateWithLayerMaskZeroFindsNoSources) {
   auto* behaviour = host->AddComponent<engine::Behaviour>();
   log->Clear();
   behaviour->StartRoutine(NavBuilderHelper::UpdateNavmeshDataAsync(0));
-  ASSERT_TRUE(E().RunUntil([&] { return log->Contains("Update finished "); }, 5.0));
+  // The rebuild runs on a worker thread: give it real time, a frame at a time.
+  for (int i = 0; i < 1000 && !log->Contains("Update finished "); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(log->Contains("Update finished "));
   EXPECT_TRUE(log->Contains("Sources found: 0"));
 }
