@@ -2,6 +2,7 @@
 // on a level with a skin bearer the bearer must be saved) and without any tap (it must not be won).
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 #include "app/CommandTable.h"
 #include "app/LevelPlay.h"
@@ -18,7 +19,7 @@ using ru::tovrik::game::tools::TapScript;
 struct CheckOptions {
   int level = 0;             // 1-based level number; 0: all
   double timeLimit = 40.0;   // game seconds per run unless the solution says otherwise
-  double fps = 30.0;
+  std::vector<double> fps{30.0, 60.0};  // the solution must win at each of these frame rates
   bool verbose = false;
 };
 
@@ -69,7 +70,7 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
     LevelRunOptions run;
     run.levelIndex = index;
     run.timeLimit = options.timeLimit;
-    run.fps = options.fps;
+    run.fps = options.fps.front();
     if (!fresh(play, runner, error)) {
       std::cout << "check-levels: " << error << "\n";
       return 2;
@@ -83,16 +84,21 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
       problems.push_back(error);
     } else {
       run.script = *solution;
-      if (!fresh(play, runner, error)) {
-        std::cout << "check-levels: " << error << "\n";
-        return 2;
+      // The same taps must win whatever the frame rate (physics steps are fixed, the walking is per frame).
+      for (double fps : options.fps) {
+        run.fps = fps;
+        if (!fresh(play, runner, error)) {
+          std::cout << "check-levels: " << error << "\n";
+          return 2;
+        }
+        LevelRunResult played = runner->Run(run);
+        std::string at = " at " + std::to_string(int(fps)) + " fps";
+        if (fps == options.fps.front()) solved = Describe(played);
+        if (!played.won()) problems.push_back("the solution does not win" + at + " (" + Describe(played) + ")");
+        else if (played.bonus && !played.bearerSaved()) problems.push_back("the solution wins without saving the bearer" + at);
+        for (const auto& tap : played.taps)
+          if (!tap.accepted) problems.push_back("tap on " + tap.button + at + " not taken: " + tap.problem);
       }
-      LevelRunResult played = runner->Run(run);
-      solved = Describe(played);
-      if (!played.won()) problems.push_back("the solution does not win (" + solved + ")");
-      else if (played.bonus && !played.bearerSaved()) problems.push_back("the solution wins without saving the bearer");
-      for (const auto& tap : played.taps)
-        if (!tap.accepted) problems.push_back("tap on " + tap.button + " not taken: " + tap.problem);
     }
     if (blank.outcome == "error") problems.push_back(blank.error);
     else if (blank.won()) problems.push_back("won without any tap");
@@ -113,7 +119,7 @@ app::CommandRegistrar registrar({"check-levels", "Play every level with and with
                                    auto options = std::make_shared<CheckOptions>();
                                    sub.add_option("--level", options->level, "Check only this level (1-based number)");
                                    sub.add_option("--time-limit", options->timeLimit, "Game seconds per run");
-                                   sub.add_option("--fps", options->fps, "Frames per second of the virtual clock");
+                                   sub.add_option("--fps", options->fps, "Frame rates of the virtual clock to win at (the first also plays the run without taps)");
                                    sub.add_flag("--verbose", options->verbose, "Show the game's log");
                                    return [options, &common]() -> int { return RunCheck(*options, common); };
                                  },

@@ -132,8 +132,10 @@ def hero(lv, x, y, target):
 
 
 def button(lv, x, y, calls, one_shot=True, z=-2.2, delay=0.0):
-    """A level button standing in front of the lane; calls: (target node path, component type, action)."""
-    name = lv.uniq("Button")
+    """A level button standing in front of the lane; calls: (target node path, component type, action).
+    Buttons are numbered from 1 so that their names never clash with a template's own "Button"."""
+    lv.count["Button"] = lv.count.get("Button", 0) + 1
+    name = f"Button{lv.count['Button']}"
     lv.add({"name": name, "position": [x, y, z], "components": [
         {"type": "LevelButton", "DisableOnPress": one_shot, "DelayBetweenClicks": delay,
          "SinglePressAnimation": f"{name}/Press", "PressAnimation": f"{name}/Press", "Tutorial": f"{name}/Tutorial",
@@ -339,16 +341,20 @@ def enemy(lv, x, y, face=-90):
     return name
 
 
-def trapdoor(lv, x0, x1, top):
-    """A swing platform lying flat over x0..x1, hinged at x0: a tap swings it down (opening the pit), the
-    next tap swings it back up."""
+def trapdoor(lv, x0, x1, top, hinge_right=False):
+    """A swing platform lying flat over x0..x1, hinged at x0 (or x1): a tap swings it down (opening the
+    pit), the next tap swings it back up. Hinged at the right, what lies on it rolls off to the left."""
     name = lv.uniq("Trapdoor")
     length = x1 - x0
-    lv.add({"name": name, "position": [x0, top, 0], "components": [
-        {"type": "RotatedPlatform", "MinPosition": -90, "MaxPosition": 0, "Delta": -90, "Container": f"{name}/Hinge",
+    if hinge_right:
+        at, plank_x, lo, hi, delta = x1, -length / 2, 0, 90, 90
+    else:
+        at, plank_x, lo, hi, delta = x0, length / 2, -90, 0, -90
+    lv.add({"name": name, "position": [at, top, 0], "components": [
+        {"type": "RotatedPlatform", "MinPosition": lo, "MaxPosition": hi, "Delta": delta, "Container": f"{name}/Hinge",
          "RotateMode": 0}],
         "children": [{"name": "Hinge", "children": [
-            block("Plank", (length / 2, -0.25, 0), (length, 0.5, 2.0), material="Materials/PlatformDark",
+            block("Plank", (plank_x, -0.25, 0), (length, 0.5, 2.0), material="Materials/PlatformDark",
                   kinematic=True)]}]})
     return name
 
@@ -429,6 +435,356 @@ def level10():
     right = button(lv, 0.0, 0, [(bridge, "Level10Platform", "Move")])
     lv.tap(0.5, right)
     lv.frame((-7.5, -0.5, 0), (11.5, 5.5, 0))
+    return lv
+
+
+def lid(lv, x0, x1, top, offset_z=3.0):
+    """A cover over a pit that a tap slides away along z."""
+    name = lv.uniq("Lid")
+    lv.add(block(name, ((x0 + x1) / 2, top - 0.25, 0), (x1 - x0, 0.5, 2.0), material="Materials/PlatformDark",
+                 kinematic=True,
+                 components=[{"type": "Level10Platform", "CurrentPosition": 0, "MinPosition": 0, "MaxPosition": 1,
+                              "Delta": 1, "IncreaseAnimation": f"{name}/Open", "DecreaseAnimation": f"{name}/Close"}],
+                 children=[
+                     {"name": "Open", "active": False, "components": [
+                         {"type": "TweenOnEnable", "Target": name, "Kind": 0, "Value": [0, 0, offset_z],
+                          "Duration": 0.5, "Relative": True, "DeactivateOnComplete": True}]},
+                     {"name": "Close", "active": False, "components": [
+                         {"type": "TweenOnEnable", "Target": name, "Kind": 0, "Value": [0, 0, -offset_z],
+                          "Duration": 0.5, "Relative": True, "DeactivateOnComplete": True}]}]))
+    return name
+
+
+def trampoline(lv, x, y, impulse):
+    """A trampoline whose throw gives every body part the impulse `impulse` (its Force is a local point,
+    so the pad's own position is taken off)."""
+    name = lv.uniq("Trampoline")
+    lv.add({"name": name, "prefab": "Prefabs/Mechanisms/Trampoline", "position": [x, y, 0], "components": [
+        {"type": "Trampoline", "Force": [impulse[0] - x, impulse[1] - y, 0]}]})
+    return name
+
+
+def bomb(lv, x, y, radius=2.5, on_ground=False, on_spikes=False):
+    """A bomb that goes off when a figure's body touches it (with on_ground also when it lands on the
+    floor or a platform, with on_spikes when it falls on spikes)."""
+    name = lv.uniq("Bomb")
+    layers = [L_PUPPET] + ([L_GROUND_OBJECTS, L_GROUND] if on_ground else []) + ([L_SPIKES] if on_spikes else [])
+    explode = mask(*layers)
+    lv.add({"name": name, "prefab": "Prefabs/Hazards/Bomb", "position": [x, y, 0], "components": [
+        {"type": "Bomb", "LayersToExplode": explode, "LayersToDamage": mask(L_PUPPET), "Radius": radius,
+         "Force": 600}]})
+    return name
+
+
+def spinner(lv, x, y, length=3.0):
+    """A bar on a hub that a tap sets spinning (each further tap reverses it)."""
+    name = lv.uniq("Spinner")
+    lv.add({"name": name, "position": [x, y, 0], "components": [
+        {"type": "Level11Rotator", "RotationDirection": 0, "Speed": 90},
+        {"type": "BoxCollider", "Size": [length, 0.3, 2.0]},
+        {"type": "Rigidbody", "IsKinematic": True, "UseGravity": False}],
+        "children": [mesh("Bar", (length, 0.3, 2.0), "Materials/Rotator"),
+                     mesh("Hub", (0.6, 0.2, 0.6), "Materials/Metal", "Cylinder", (0, 0, -1.1), (90, 0, 0))]})
+    return name
+
+
+def rope_bomb(lv, x, anchor_y, drop):
+    """A bomb hanging from an anchor on a rope; the release button lets it fall."""
+    name = lv.uniq("RopeRelease")
+    lv.add({"name": name, "prefab": "Prefabs/Mechanisms/RopeRelease", "position": [x, anchor_y, 0], "patch": {
+        "Load": {"layer": L_BOMB, "tag": "Untagged", "components": [
+            {"type": "Bomb", "LayersToExplode": mask(L_PUPPET), "LayersToDamage": mask(L_PUPPET), "Radius": 2.5,
+             "Force": 600, "ExplosionTemplate": "Prefabs/Effects/Explosion"}]},
+        "Load/Mesh": {"components": [{"type": "MeshRenderer", "mesh": "Sphere", "material": "Materials/Bomb"}]},
+        "Button": {"position": [drop[0], drop[1], -2.2]}}})
+    return name, f"{name}.Button"
+
+
+@level
+def level11():
+    """A covered trampoline before a spiked pit: slide the cover away and the hero is thrown across."""
+    lv = Level("Level11", "Bounce")
+    top = 2.0
+    ground(lv, -7, -0.9, top)
+    lv.add(block("Pillar", (0, (top - 0.3) / 2, 0), (1.8, top - 0.3, 2.0), material="Materials/PlatformDark"))
+    spikes(lv, 0.9, 4.0)
+    ground(lv, 4.0, 10.0, top)
+    trampoline(lv, 0.0, top - 0.3, (6.0, 9.7))
+    cover = lid(lv, -0.9, 0.9, top, offset_z=3.0)
+    ex = exit_door(lv, 8.6, top)
+    hero(lv, -6.2, top, ex)
+    b = button(lv, -1.5, 0, [(cover, "Level10Platform", "Move")])
+    lv.tap(0.5, b)
+    lv.frame((-7.5, -0.5, 0), (10.5, 6.5, 0))
+    return lv
+
+
+@level
+def level12():
+    """A bomb rests on a bar above a guard: spin the bar so the bomb drops on the guard, then open the door."""
+    lv = Level("Level12", "Spin and drop")
+    top = 2.0
+    ground(lv, -7, 10.0, top)
+    d = door(lv, 1.0, top)
+    spinner(lv, 4.8, top + 3.6, 3.0)
+    bomb(lv, 5.9, top + 4.1, on_ground=True)
+    enemy(lv, 4.6, top)
+    ex = exit_door(lv, 8.8, top)
+    hero(lv, -6.2, top, ex)
+    b_spin = button(lv, 4.8, 0, [("Spinner", "Level11Rotator", "Action")])
+    b_door = button(lv, 1.0, 0, [(d, "Level10Platform", "Move")])
+    lv.tap(0.3, b_spin)
+    lv.tap(3.5, b_door)
+    lv.frame((-7.5, -0.5, 0), (10.5, 7.0, 0))
+    return lv
+
+
+@level
+def level13():
+    """A bomb on a rope above a guard: cut the rope, then open the door."""
+    lv = Level("Level13", "Cut the rope")
+    top = 2.0
+    ground(lv, -7, 10.0, top)
+    d = door(lv, 1.0, top)
+    rope, rope_button = rope_bomb(lv, 4.7, top + 4.6, (-1.7, -(top + 4.6)))
+    enemy(lv, 4.7, top)
+    ex = exit_door(lv, 8.8, top)
+    hero(lv, -6.2, top, ex)
+    b_door = button(lv, 1.0, 0, [(d, "Level10Platform", "Move")])
+    lv.tap(0.3, rope_button)
+    lv.tap(3.5, b_door)
+    lv.frame((-7.5, -0.5, 0), (10.5, 7.5, 0))
+    return lv
+
+
+@level
+def level14():
+    """A bomb lies on a trapdoor in the path: drop it into the pit, close the trapdoor, walk on."""
+    lv = Level("Level14", "Mine")
+    top = 2.0
+    ground(lv, -7, 1.5, top)
+    spikes(lv, 1.5, 3.9)
+    trap = trapdoor(lv, 1.5, 3.9, top, hinge_right=True)
+    ground(lv, 3.9, 10.0, top)
+    bomb(lv, 2.8, top + 0.35, on_spikes=True)
+    ex = exit_door(lv, 8.6, top)
+    hero(lv, -6.2, top, ex)
+    figure(lv, "SkinBearer", -5.2, top, ex, template=BEARER)
+    b = button(lv, 2.7, 0, [(trap, "RotatedPlatform", "Move")], one_shot=False)
+    lv.tap(0.5, b)
+    lv.tap(2.5, b)
+    lv.frame((-7.5, -0.5, 0), (10.5, 5.5, 0))
+    return lv
+
+
+@level
+def level15():
+    """The hero heads for a fake exit; lifted at the right moment, a trigger turns him to the real one
+    upstairs on the left."""
+    lv = Level("Level15", "Upstairs")
+    top = 2.0
+    ground(lv, -7, 0.0, top)
+    pad = lift(lv, 1.2, top, top + 3.0)
+    ground(lv, 2.4, 8.0, top)
+    fake = exit_door(lv, 1.2, top, fake=True)
+    exit_door(lv, 6.8, top, fake=True)
+    lv.add(block("UpperFloor", (-3.5, top + 2.75, 0), (7.0, 0.5, 2.0)))
+    ex = exit_door(lv, -5.5, top + 3.0)
+    changer(lv, 1.2, top + 3.0, ex, size=(1.2, 1.6, 2.0))
+    hero(lv, -6.2, top, fake)
+    b = button(lv, -1.5, 0, [(pad, "Level10Platform", "Move")])
+    lv.tap(7.5, b)
+    lv.frame((-7.5, -0.5, 0), (8.5, 8.5, 0))
+    return lv
+
+
+@level
+def level16():
+    """Two gaps and an archer behind its shield; the friend follows. One button of three is wrong."""
+    lv = Level("Level16", "Covered")
+    top = 2.0
+    ground(lv, -7, -3.0, top)
+    spikes(lv, -3.0, 0.0)
+    ground(lv, 0.0, 3.0, top)
+    spikes(lv, 3.0, 6.0)
+    ground(lv, 6.0, 13.0, top)
+    first = turn_plank(lv, -3.0, 0.0, top)
+    second = slide_bridge(lv, 3.0, 6.0, top)
+    shield = door(lv, 10.8, top, height=2.5)
+    bow(lv, 12.6, top + 1.1)
+    ex = exit_door(lv, 9.2, top)
+    hero(lv, -6.2, top, ex)
+    figure(lv, "SkinBearer", -5.2, top, ex, template=BEARER)
+    b1 = button(lv, -1.5, 0, [(first, "Level14Rotator", "Action")], one_shot=False)
+    b2 = button(lv, 4.5, 0, [(second, "Level10Platform", "Move")])
+    button(lv, 10.8, 0, [(shield, "Level10Platform", "Move")])
+    lv.tap(0.4, b1)
+    lv.tap(0.9, b2)
+    lv.frame((-7.5, -0.5, 0), (13.5, 5.5, 0))
+    return lv
+
+
+@level
+def level17():
+    """A bridge, then a guard on a trapdoor behind a door."""
+    lv = Level("Level17", "Gatekeeper")
+    top = 2.0
+    ground(lv, -7, -3.5, top)
+    spikes(lv, -3.5, -0.5)
+    bridge = drawbridge(lv, -3.5, -0.5, top)
+    ground(lv, -0.5, 3.0, top)
+    trap = trapdoor(lv, 5.0, 7.4, top)
+    ground(lv, 3.0, 5.0, top)
+    spikes(lv, 5.0, 7.4)
+    ground(lv, 7.4, 12.0, top)
+    d = door(lv, 3.6, top)
+    enemy(lv, 6.8, top)
+    ex = exit_door(lv, 10.8, top)
+    hero(lv, -6.2, top, ex)
+    b_bridge = button(lv, -2.0, 0, [(bridge, "RotatedPlatform", "Move")])
+    b_trap = button(lv, 6.2, 0, [(trap, "RotatedPlatform", "Move")], one_shot=False)
+    b_door = button(lv, 3.6, 0, [(d, "Level10Platform", "Move")])
+    lv.tap(0.4, b_bridge)
+    lv.tap(1.0, b_trap)
+    lv.tap(2.6, b_trap)
+    lv.tap(4.0, b_door)
+    lv.frame((-7.5, -0.5, 0), (12.5, 5.5, 0))
+    return lv
+
+
+@level
+def level18():
+    """A drawbridge, then a covered trampoline over a wide pit; the friend comes along."""
+    lv = Level("Level18", "Leap of faith")
+    top = 2.0
+    ground(lv, -7, -3.5, top)
+    spikes(lv, -3.5, -0.5)
+    bridge = drawbridge(lv, -3.5, -0.5, top)
+    ground(lv, -0.5, 1.6, top)
+    lv.add(block("Pillar", (2.5, (top - 0.3) / 2, 0), (1.8, top - 0.3, 2.0), material="Materials/PlatformDark"))
+    spikes(lv, 3.4, 6.5)
+    ground(lv, 6.5, 12.0, top)
+    trampoline(lv, 2.5, top - 0.3, (6.0, 9.7))
+    cover = lid(lv, 1.6, 3.4, top)
+    ex = exit_door(lv, 10.6, top)
+    hero(lv, -6.2, top, ex)
+    figure(lv, "SkinBearer", -5.2, top, ex, template=BEARER)
+    b1 = button(lv, -2.0, 0, [(bridge, "RotatedPlatform", "Move")])
+    b2 = button(lv, 1.0, 0, [(cover, "Level10Platform", "Move")])
+    lv.tap(0.4, b1)
+    lv.tap(1.0, b2)
+    lv.frame((-7.5, -0.5, 0), (12.5, 6.5, 0))
+    return lv
+
+
+@level
+def level19():
+    """A bomb on a rope over a guard behind a door, and an archer behind a shield at the far end."""
+    lv = Level("Level19", "Rope and arrow")
+    top = 2.0
+    ground(lv, -7, 14.0, top)
+    d = door(lv, 1.0, top)
+    rope, rope_button = rope_bomb(lv, 4.7, top + 4.6, (-1.7, -(top + 4.6)))
+    enemy(lv, 4.7, top)
+    shield = door(lv, 11.0, top, height=2.5)
+    bow(lv, 13.2, top + 1.1)
+    ex = exit_door(lv, 9.4, top)
+    hero(lv, -6.2, top, ex)
+    b_door = button(lv, 1.0, 0, [(d, "Level10Platform", "Move")])
+    button(lv, 11.0, 0, [(shield, "Level10Platform", "Move")])
+    lv.tap(0.3, rope_button)
+    lv.tap(3.5, b_door)
+    lv.frame((-7.5, -0.5, 0), (14.5, 7.5, 0))
+    return lv
+
+
+@level
+def level20():
+    """Turn the plank, drop the bomb from the spinner on the guard, open the door; the friend follows."""
+    lv = Level("Level20", "Clockwork")
+    top = 2.0
+    ground(lv, -7, -3.5, top)
+    spikes(lv, -3.5, -0.5)
+    plank = turn_plank(lv, -3.5, -0.5, top)
+    ground(lv, -0.5, 13.0, top)
+    d = door(lv, 3.0, top)
+    spinner(lv, 6.8, top + 3.6, 3.0)
+    bomb(lv, 7.9, top + 4.1, on_ground=True)
+    enemy(lv, 6.6, top)
+    ex = exit_door(lv, 11.6, top)
+    hero(lv, -6.2, top, ex)
+    figure(lv, "SkinBearer", -5.2, top, ex, template=BEARER)
+    b_plank = button(lv, -2.0, 0, [(plank, "Level14Rotator", "Action")], one_shot=False)
+    b_spin = button(lv, 6.8, 0, [("Spinner", "Level11Rotator", "Action")], one_shot=False)
+    b_door = button(lv, 3.0, 0, [(d, "Level10Platform", "Move")])
+    lv.tap(0.4, b_plank)
+    lv.tap(0.8, b_spin)
+    lv.tap(5.5, b_door)
+    lv.frame((-7.5, -0.5, 0), (13.5, 7.0, 0))
+    return lv
+
+
+@level
+def level21():
+    """Both figures head for a fake exit on a lift: raise it while both stand on it (the other button
+    opens a trapdoor under their feet)."""
+    lv = Level("Level21", "Elevator")
+    top = 2.0
+    ground(lv, -7, -4.0, top)
+    spikes(lv, -4.0, -1.6)
+    trap = trapdoor(lv, -4.0, -1.6, top)
+    ground(lv, -1.6, 0.0, top)
+    pad = lift(lv, 1.4, top, top + 3.0, width=2.8)
+    ground(lv, 2.8, 5.0, top)
+    fake = exit_door(lv, 1.4, top, fake=True)
+    lv.add(block("UpperFloor", (5.9, top + 2.75, 0), (6.2, 0.5, 2.0)))
+    ex = exit_door(lv, 7.8, top + 3.0)
+    changer(lv, 1.4, top + 3.0, ex, size=(1.4, 1.6, 2.0))
+    hero(lv, -6.2, top, fake)
+    figure(lv, "SkinBearer", -5.2, top, fake, template=BEARER)
+    button(lv, -2.8, 0, [(trap, "RotatedPlatform", "Move")])
+    b = button(lv, 1.4, 0, [(pad, "Level10Platform", "Move")])
+    lv.tap(8.5, b)
+    lv.frame((-7.5, -0.5, 0), (9.5, 8.5, 0))
+    return lv
+
+
+@level
+def level22():
+    """Everything at once: a bridge, a mine on a trapdoor, a guard under a rope bomb behind a door, a
+    covered trampoline and the friend to bring along."""
+    lv = Level("Level22", "The gauntlet")
+    top = 2.0
+    ground(lv, -7, -3.5, top)
+    spikes(lv, -3.5, -0.5)
+    bridge = slide_bridge(lv, -3.5, -0.5, top)
+    ground(lv, -0.5, 1.5, top)
+    spikes(lv, 1.5, 3.9)
+    trap = trapdoor(lv, 1.5, 3.9, top, hinge_right=True)
+    bomb(lv, 2.8, top + 0.35, on_spikes=True)
+    ground(lv, 3.9, 14.6, top)
+    d = door(lv, 6.0, top)
+    rope, rope_button = rope_bomb(lv, 9.6, top + 4.6, (-1.6, -(top + 4.6)))
+    enemy(lv, 9.6, top)
+    lv.add(block("Pillar", (15.5, (top - 0.3) / 2, 0), (1.8, top - 0.3, 2.0), material="Materials/PlatformDark"))
+    spikes(lv, 16.4, 19.5)
+    ground(lv, 19.5, 24.0, top)
+    trampoline(lv, 15.5, top - 0.3, (6.0, 9.7))
+    cover = lid(lv, 14.6, 16.4, top)
+    ex = exit_door(lv, 22.6, top)
+    hero(lv, -6.2, top, ex)
+    figure(lv, "SkinBearer", -5.2, top, ex, template=BEARER)
+    b_bridge = button(lv, -2.0, 0, [(bridge, "Level10Platform", "Move")])
+    b_trap = button(lv, 2.7, 0, [(trap, "RotatedPlatform", "Move")], one_shot=False)
+    b_door = button(lv, 6.0, 0, [(d, "Level10Platform", "Move")])
+    b_cover = button(lv, 14.0, 0, [(cover, "Level10Platform", "Move")])
+    lv.tap(0.4, b_bridge)
+    lv.tap(0.8, b_trap)
+    lv.tap(2.4, b_trap)
+    lv.tap(3.0, rope_button)
+    lv.tap(7.0, b_door)
+    lv.tap(9.0, b_cover)
+    lv.frame((-7.5, -0.5, 0), (24.5, 7.5, 0))
     return lv
 
 
