@@ -127,3 +127,44 @@ TEST_F(LevelLookupTest, BonusMeansAnActiveSkinBearerInTheTemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Skin bearers placed as instances of the shipped figure template.
+class BonusWithTemplatesTest : public tests::EngineTest {};
+
+TEST_F(BonusWithTemplatesTest, InstancesOfTemplatesAreLookedInto) {
+  struct Case {
+    const char* what;
+    const char* root;
+    bool bonus;
+  };
+  const Case cases[] = {
+      {"bearer made from the figure template",
+       R"({"name":"Level","children":[{"name":"Bearer","prefab":"Prefabs/Characters/Character",)"
+       R"("components":[{"type":"Character","IsSkin":true}]}]})",
+       true},
+      {"the same, switched off",
+       R"({"name":"Level","children":[{"name":"Bearer","prefab":"Prefabs/Characters/Character","active":false,)"
+       R"("components":[{"type":"Character","IsSkin":true}]}]})",
+       false},
+      {"a hero from the template",
+       R"({"name":"Level","children":[{"name":"Hero","prefab":"Prefabs/Characters/Character",)"
+       R"("components":[{"type":"Character"}]}]})",
+       false},
+      {"a bearer in a nested template's patched child",
+       R"({"name":"Level","children":[{"name":"Group","prefab":"Prefabs/Characters/Character",)"
+       R"("patch":{"Ragdoll":{"components":[{"type":"Character","IsSkin":true}]}}}]})",
+       true},
+      {"a template that does not exist",
+       R"({"name":"Level","children":[{"name":"X","prefab":"Prefabs/NoSuchThing","components":[{"type":"Character","IsSkin":true}]}]})",
+       true},
+  };
+  for (const auto& c : cases) {
+    LevelStaticData level;
+    level.LevelTemplate = Template(c.root);
+    EXPECT_EQ(level.Bonus(), c.bonus) << c.what;
+  }
+}
+
+}  // namespace
