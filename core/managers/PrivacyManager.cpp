@@ -9,10 +9,12 @@
 namespace ru::tovrik::core {
 
 namespace {
-// Same default as the publisher build settings, so a build that never sets it still opens the right page.
-std::string& PageUrl() {
-  static std::string url = "https://www.ostrel.com/privacy/tovrik.html";
-  return url;
+// Same address as the publisher build settings, for builds without the publisher layer.
+constexpr const char* kDefaultPageUrl = "https://www.ostrel.com/privacy/tovrik.html";
+
+std::function<std::string()>& PageUrlSource() {
+  static std::function<std::string()> source;
+  return source;
 }
 
 Data::Dynamic::DynamicDataContainer& Dynamic() {
@@ -23,8 +25,14 @@ const Data::Static::StaticDataContainer& Static() {
 }
 }  // namespace
 
-const std::string& PrivacyManager::PublisherPrivacyPageUrl() { return PageUrl(); }
-void PrivacyManager::SetPublisherPrivacyPageUrl(std::string url) { PageUrl() = std::move(url); }
+std::string PrivacyManager::PublisherPrivacyPageUrl() {
+  auto& source = PageUrlSource();
+  return source ? source() : std::string(kDefaultPageUrl);
+}
+
+void PrivacyManager::SetPublisherPrivacyPageUrlSource(std::function<std::string()> source) {
+  PageUrlSource() = std::move(source);
+}
 
 bool PrivacyManager::Accepted() const {
   if (!Static().PrivacyParams.Enabled) return true;

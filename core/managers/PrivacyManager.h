@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "core/managers/IBaseManager.h"
@@ -25,9 +26,10 @@ class PrivacyManager : public engine::Behaviour, public IBaseManager {
   // Opens PrivacyParams.TermsOfServiceURL.
   void OpenTermsOfService();
 
-  // The publisher's privacy page, fixed by the build; the publisher layer sets it from its build settings.
-  static const std::string& PublisherPrivacyPageUrl();
-  static void SetPublisherPrivacyPageUrl(std::string url);
+  // The publisher's privacy page, a build setting. The publisher layer (which owns the build settings and
+  // sits above this one) installs the source; without one the release's address is used.
+  static std::string PublisherPrivacyPageUrl();
+  static void SetPublisherPrivacyPageUrlSource(std::function<std::string()> source);
 };
 
 }  // namespace ru::tovrik::core

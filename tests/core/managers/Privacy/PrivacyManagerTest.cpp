@@ -8,6 +8,7 @@
 #include "engine/platform/OpenUrl.h"
 #include "engine/prefs/Prefs.h"
 #include "game/ChinaPrivacyManager.h"
+#include "publisher/BuildSettings.h"
 #include "tests/core/managers/ServicesFixture.h"
 
 namespace {
@@ -77,6 +78,7 @@ TEST_F(PrivacyManagerTest, StoredConsentIsAnnouncedToTheGameAtStart) {
 
 TEST_F(PrivacyManagerTest, ThePolicyOpensThePublisherPageAndTheTermsTheStaticAddress) {
   Start(true);
+  ru::tovrik::publisher::BuildSettings::Current().PublisherPrivacyPageUrl = "https://publisher.example.com/privacy";
   std::vector<std::string> opened;
   engine::platform::SetOpenUrlHandler([&](const std::string& url) {
     opened.push_back(url);
@@ -85,8 +87,8 @@ TEST_F(PrivacyManagerTest, ThePolicyOpensThePublisherPageAndTheTermsTheStaticAdd
   privacy->OpenPrivacyPolicy();
   privacy->OpenTermsOfService();
   engine::platform::SetOpenUrlHandler({});
-  EXPECT_EQ(opened, (std::vector<std::string>{PrivacyManager::PublisherPrivacyPageUrl(), "https://example.com/terms"}));
-  EXPECT_NE(opened[0], "https://example.com/static-privacy");
+  ru::tovrik::publisher::BuildSettings::Reset();
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://publisher.example.com/privacy", "https://example.com/terms"}));
 }
 
 }  // namespace
