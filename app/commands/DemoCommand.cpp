@@ -4,25 +4,148 @@
 
 #include "app/AppBoot.h"
 #include "app/CommandTable.h"
+#include "app/LevelPlay.h"
 #include "app/desktop/DesktopLoop.h"
 #include "app/desktop/Showcase.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
+#include "game/tools/LevelRunner.h"
 #include "packages/gif/GifEncoder.h"
 
 namespace {
 
 struct DemoOptions {
   std::string out;
-  std::string scene = app::desktop::DEMO_SCENE;
+  int levels = 3;           // the first levels, played with their stored solutions
+  std::string scene;        // instead: play this scene for `seconds`
   double seconds = 8.0;
   double fps = 30.0;
   int width = 720;
   int height = 1280;
   bool gif = true;
 };
+
+// Keeps every third drawn frame, downscaled, for the replay GIF.
+struct ReplayRecorder {
+  std::vector<gif::GifFramePtr> frames;
+  int listener = 0;
+  void Attach(engine::RenderSystem& rs) {
+    listener = rs.AddFrameListener([this](const engine::FrameImage& image) {
+      if (image.frame % 3 != 0 || frames.size() >= 240) return;
+      gif::GifFrame frame;
+      frame.width = image.width;
+      frame.height = image.height;
+      frame.rgba.resize(image.rgba->size());
+      size_t row = size_t(image.width) * 4;
+      for (int y = 0; y < image.height; ++y)
+        std::copy_n(image.rgba->data() + (image.height - 1 - y) * row, row, frame.rgba.data() + y * row);
+      frames.push_back(std::make_shared<gif::GifFrame>(gif::ScaleFrame(frame, 270, image.height * 270 / image.width)));
+    });
+  }
+  void Save(engine::RenderSystem& rs, const std::string& file, double fps) {
+    if (listener) rs.RemoveFrameListener(listener);
+    listener = 0;
+    if (frames.empty()) return;
+    gif::GifEncodeOptions encode;
+    encode.framesPerSecond = std::max(1, int(fps / 3));
+    std::string error;
+    if (gif::EncodeGif(frames, file, encode, error)) std::cout << "demo: replay " << file << "\n";
+    else std::cout << "demo: no replay GIF (" << error << ")\n";
+    frames.clear();
+  }
+};
+
+bool StartPictures(engine::RenderSystem& rs, const DemoOptions& options) {
+  engine::WindowOptions window;
+  window.visible = false;
+  window.width = options.width;
+  window.height = options.height;
+  window.vsync = false;
+  std::string error;
+  if (!rs.StartWindow(window, error)) {
+    std::cout << "demo: no OpenGL (" << error << "): playing without pictures\n";
+    return false;
+  }
+  rs.SetSize(options.width, options.height);
+  return true;
+}
+
+// The first levels of the real game with their stored solutions, on a fresh store (the player's own
+// progress is never touched): a picture at the start of each level, after each tap and at the outcome.
+int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std::string& out) {
+  using ru::tovrik::game::tools::LevelRunner;
+  using ru::tovrik::game::tools::LevelRunOptions;
+  using ru::tovrik::game::tools::TapScript;
+  auto play = app::BootForLevels(common);
+  if (!play) return 2;
+  engine::Engine& engine = *play->boot->engine;
+  auto& rs = engine.Service<engine::RenderSystem>();
+  bool drawing = StartPictures(rs, options);
+  LevelRunner runner(engine);
+  std::string error;
+  if (!runner.Boot(error)) {
+    std::cout << "demo: the game does not start: " << error << "\n";
+    return 1;
+  }
+  int count = std::min(options.levels, runner.LevelCount());
+  int shots = 0, won = 0;
+  auto shoot = [&](int level, const std::string& moment) {
+    if (!drawing) return;
+    char name[96];
+    std::snprintf(name, sizeof name, "demo-%02d-level%02d-%s.png", ++shots, level + 1, moment.c_str());
+    std::string file = out + "/" + name;
+    if (rs.SaveScreenshot(file)) std::cout << "demo: screenshot " << file << "\n";
+  };
+  ReplayRecorder replay;
+  if (drawing && options.gif) replay.Attach(rs);
+  for (int index = 0; index < count; ++index) {
+    LevelRunOptions run;
+    run.levelIndex = index;
+    run.fps = options.fps;
+    run.timeLimit = 40.0;
+    run.afterWinSeconds = 1.5;
+    // The level's identifier names its solution.
+    if (!runner.Begin(run)) {
+      std::cout << "demo: level " << index + 1 << ": " << runner.result().error << "\n";
+      continue;
+    }
+    std::string ident = runner.result().levelIdent;
+    runner.Finish();
+    auto solution = TapScript::LoadSolution(ident, error);
+    if (solution) run.script = *solution;
+    else std::cout << "demo: level " << index + 1 << " has no solution (" << error << "); playing without taps\n";
+    if (!runner.Begin(run)) {
+      std::cout << "demo: level " << index + 1 << ": " << runner.result().error << "\n";
+      continue;
+    }
+    std::cout << "demo: level " << index + 1 << " (" << ident << ")\n";
+    engine.RunFrames(2, options.fps);
+    shoot(index, "start");
+    size_t taps = 0;
+    std::string outcome = "none";
+    while (runner.Step()) {
+      if (runner.result().taps.size() > taps) {
+        taps = runner.result().taps.size();
+        shoot(index, "tap" + std::to_string(taps));
+      }
+      if (runner.result().outcome != outcome) {
+        outcome = runner.result().outcome;
+        shoot(index, outcome);
+      }
+    }
+    auto result = runner.Finish();
+    shoot(index, "end");
+    if (result.won()) ++won;
+    std::cout << "demo: level " << index + 1 << ": " << result.outcome << " at " << result.outcomeTime << " s\n";
+    if (index == 0 && drawing && options.gif) replay.Save(rs, out + "/demo-replay.gif", options.fps);
+  }
+  replay.Save(rs, out + "/demo-replay.gif", options.fps);
+  engine.SendApplicationQuit();
+  std::cout << "demo: done, " << won << " of " << count << " levels won; pictures in " << out << "\n";
+  return 0;
+}
 
 int RunDemo(const DemoOptions& options, app::CommonOptions& common) {
   auto boot = app::BootEngine(common, true);
@@ -35,37 +158,19 @@ int RunDemo(const DemoOptions& options, app::CommonOptions& common) {
     std::cerr << "tovrik: cannot create " << out << ": " << ec.message() << "\n";
     return 2;
   }
+  if (options.scene.empty()) {
+    boot.reset();
+    return RunLevels(options, common, out);
+  }
   auto& rs = engine.Service<engine::RenderSystem>();
-  engine::WindowOptions window;
-  window.visible = false;
-  window.width = options.width;
-  window.height = options.height;
-  window.vsync = false;
-  std::string error;
-  bool drawing = rs.StartWindow(window, error);
-  if (!drawing) std::cout << "demo: no OpenGL (" << error << "): playing without pictures\n";
-  else rs.SetSize(options.width, options.height);
+  bool drawing = StartPictures(rs, options);
 
   if (!app::LoadStartScene(engine, options.scene)) return 1;
   if (app::desktop::EnsureCamera(engine)) std::cout << "demo: the scene has no camera; showing the sample level\n";
   std::cout << "demo: playing \"" << engine.activeScene().name() << "\" for " << options.seconds << " s\n";
 
-  // Replay frames: a small copy of every third drawn frame.
-  std::vector<gif::GifFramePtr> replay;
-  int listener = 0;
-  if (drawing && options.gif) {
-    listener = rs.AddFrameListener([&](const engine::FrameImage& image) {
-      if (image.frame % 3 != 0 || replay.size() >= 200) return;
-      gif::GifFrame frame;
-      frame.width = image.width;
-      frame.height = image.height;
-      frame.rgba.resize(image.rgba->size());
-      size_t row = size_t(image.width) * 4;
-      for (int y = 0; y < image.height; ++y)
-        std::copy_n(image.rgba->data() + (image.height - 1 - y) * row, row, frame.rgba.data() + y * row);
-      replay.push_back(std::make_shared<gif::GifFrame>(gif::ScaleFrame(frame, 270, image.height * 270 / image.width)));
-    });
-  }
+  ReplayRecorder replay;
+  if (drawing && options.gif) replay.Attach(rs);
 
   int shots = 0;
   auto shoot = [&](const std::string& moment) {
@@ -85,15 +190,7 @@ int RunDemo(const DemoOptions& options, app::CommonOptions& common) {
   }
   engine.RunFor(std::max(0.0, options.seconds - engine.time().unscaledTime), options.fps);
   shoot("end");
-  if (listener) rs.RemoveFrameListener(listener);
-  if (!replay.empty()) {
-    gif::GifEncodeOptions encode;
-    encode.framesPerSecond = int(options.fps / 3);
-    std::string file = out + "/demo-replay.gif";
-    std::string gifError;
-    if (gif::EncodeGif(replay, file, encode, gifError)) std::cout << "demo: replay " << file << "\n";
-    else std::cout << "demo: no replay GIF (" << gifError << ")\n";
-  }
+  replay.Save(rs, out + "/demo-replay.gif", options.fps);
   engine.SendApplicationQuit();
   std::cout << "demo: done, " << engine.frameCount() << " frames; pictures in " << out << "\n";
   return 0;
@@ -103,8 +200,9 @@ app::CommandRegistrar registrar({"demo", "Play offscreen and write screenshots a
                                  [](CLI::App& sub, app::CommonOptions& common) -> std::function<int()> {
                                    auto options = std::make_shared<DemoOptions>();
                                    sub.add_option("--out", options->out, "Folder for the pictures (default: <data dir>/demo)");
-                                   sub.add_option("--scene", options->scene, "Scene name or build index to play");
-                                   sub.add_option("--seconds", options->seconds, "Seconds of game time to play");
+                                   sub.add_option("--levels", options->levels, "How many of the first levels to play with their solutions");
+                                   sub.add_option("--scene", options->scene, "Play this scene (name or build index) for --seconds instead");
+                                   sub.add_option("--seconds", options->seconds, "Seconds of game time to play a --scene");
                                    sub.add_option("--fps", options->fps, "Frames per second of the virtual clock");
                                    sub.add_option("--width", options->width, "Picture width in pixels");
                                    sub.add_option("--height", options->height, "Picture height in pixels");

@@ -63,7 +63,10 @@ void main() {
   float ndotl = max(dot(n, -uLightDir), 0.0);
   float shadow = Shadow(ndotl);
   vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-  vec3 lit = base.rgb * (ambient + uLightColor * ndotl * shadow);
+  vec3 light = ambient + uLightColor * ndotl * shadow;
+  // Soft knee: faces turned to a bright sun keep their colour instead of clipping toward white.
+  light = min(light, vec3(0.85) + (light - vec3(0.85)) * 0.3);
+  vec3 lit = base.rgb * light;
   fragColor = vec4(mix(lit, base.rgb, uEmission), base.a);
 }
 )";
