@@ -57,11 +57,12 @@ void AnimationSystem::Tick() {
 void Animation::Awake() { BuildStates(); }
 
 void Animation::BuildStates() {
-  if (_built) return;
-  _built = true;
+  // Clips may be added to the list after creation: every clip of the list has a state.
   for (const auto& clip : Clips) {
     if (!clip) continue;
-    AddClip(clip, clip->name);
+    bool known = false;
+    for (auto& s : _states) known |= s->clip == clip;
+    if (!known) AddClip(clip, clip->name);
   }
 }
 
