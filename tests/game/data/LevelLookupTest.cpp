@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Random.h"
 #include "game/data/GameStaticDataContainer.h"
 #include "tests/support/TestSupport.h"
@@ -164,6 +165,33 @@ TEST_F(BonusWithTemplatesTest, InstancesOfTemplatesAreLookedInto) {
     LevelStaticData level;
     level.LevelTemplate = Template(c.root);
     EXPECT_EQ(level.Bonus(), c.bonus) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped level list: bonus levels are found, and replays never bring back excluded levels.
+class ShippedLevelsTest : public tests::EngineTest {};
+
+TEST_F(ShippedLevelsTest, BonusLevelsAndReplaysOverTheShippedList) {
+  auto data = engine->resources().Load<GameStaticDataContainer>("StaticData");
+  ASSERT_NE(data, nullptr) << engine->resources().lastError();
+  ASSERT_FALSE(data->Levels.empty());
+  int bonus = 0;
+  for (const auto& level : data->Levels) {
+    ASSERT_NE(level->LevelTemplate, nullptr) << level->Ident;
+    bonus += level->Bonus() ? 1 : 0;
+  }
+  EXPECT_GT(bonus, 0);
+  EXPECT_LT(bonus, int(data->Levels.size()));
+  const auto& excluded = data->GameParams.ExcludedLevelIndexesFromReuse;
+  const int n = int(data->Levels.size());
+  for (int index = n; index < n + 3 * (n - int(excluded.size())); ++index) {
+    auto level = data->GetLevelByIndex(index);
+    ASSERT_NE(level, nullptr);
+    for (int number : excluded) EXPECT_NE(level->LevelTemplate, data->Levels[size_t(number - 1)]->LevelTemplate) << index;
   }
 }
 
