@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 
@@ -144,6 +145,12 @@ void GifRecorder::Push(const GifFrame& raw) {
   int height = _autoAspect ? std::max(1, int(std::lround(double(_width) * raw.height / raw.width))) : _height;
   if (_autoAspect) _height = height;
   auto frame = std::make_shared<GifFrame>(ScaleFrame(raw, _width, height));
+  // The material's colour tints the captured picture (a white material leaves it as drawn).
+  if (auto material = std::dynamic_pointer_cast<engine::Material>(_material); material && material->color != glm::vec4(1.0f)) {
+    const glm::vec4 tint = glm::clamp(material->color, glm::vec4(0.0f), glm::vec4(1.0f));
+    for (size_t i = 0; i < frame->rgba.size(); i += 4)
+      for (int c = 0; c < 3; ++c) frame->rgba[i + c] = uint8_t(std::lround(frame->rgba[i + c] * tint[c]));
+  }
   _frames.push_back(std::move(frame));
   while (_frames.size() > _capacity) _frames.pop_front();
 }

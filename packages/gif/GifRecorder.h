@@ -32,7 +32,8 @@ enum class RecorderState { Idle, Recording, Paused };
 class GifRecorder final : public engine::Behaviour {
  public:
   // Sets the capture parameters and empties the buffer. With autoAspect the height follows the
-  // source's aspect ratio for the given width. `camera` and `material` are kept for the frame source.
+  // source's aspect ratio for the given width. A material's colour tints the captured frames; the camera
+  // is kept for the frame source.
   void Setup(engine::Node* camera, std::shared_ptr<engine::Asset> material, bool autoAspect, int width, int height,
              int framesPerSecond, float bufferSeconds, int repeat, int quality, int framesPerColorSample);
   // Starts (or resumes) capturing.

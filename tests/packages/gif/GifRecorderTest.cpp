@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "packages/gif/GifEncoder.h"
 #include "packages/gif/GifRecorder.h"
+#include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 
 namespace {
@@ -123,6 +124,26 @@ TEST(GifRecorder, KeepsTheLastSecondsAtItsRateAndSavesInTheBackground) {
   EXPECT_EQ(r.frames, 60);
   EXPECT_EQ(r.width, 40);
   EXPECT_EQ(r.height, 30);
+}
+
+TEST(GifRecorder, TheMaterialColourTintsTheCapturedFrames) {
+  engine::Engine engine;
+  auto* recorder = engine::Node::Create("Recorder")->AddComponent<gif::GifRecorder>();
+  recorder->SetFrameSource([](gif::GifFrame& f) {
+    f.width = f.height = 4;
+    f.rgba.assign(64, 200);
+    return true;
+  });
+  recorder->Setup(nullptr, std::make_shared<engine::Material>(glm::vec4(0.5f, 1.0f, 0.0f, 1.0f)), false, 4, 4, 12, 1.0f,
+                  0, 100, 12);
+  recorder->Record();
+  engine.RunFrames(1);
+  ASSERT_FALSE(recorder->Frames().empty());
+  const auto& px = recorder->Frames().back()->rgba;
+  EXPECT_EQ(px[0], 100);
+  EXPECT_EQ(px[1], 200);
+  EXPECT_EQ(px[2], 0);
+  EXPECT_EQ(px[3], 200) << "alpha untouched";
 }
 
 TEST(GifRecorder, SavingNothingReportsAFailure) {
