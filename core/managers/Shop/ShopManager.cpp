@@ -67,8 +67,12 @@ void ShopManager::Grant(ChestStaticData* product) {
 }
 
 void ShopManager::BuyComplete(ChestStaticData* product) {
+  bool noticeBefore = WarningShown();
   Grant(product);
   CloseBlockWindow();
+  // A chest that yielded nothing has just put up the maintenance notice (the price stays credited);
+  // "Success!" over it would tell the player the opposite.
+  if (!noticeBefore && WarningShown()) return;
   ShowWarning(Translate(kCompleted));
 }
 

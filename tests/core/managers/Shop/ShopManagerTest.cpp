@@ -17,6 +17,9 @@ namespace {
 using namespace ru::tovrik::core::Managers;
 using tovrik_test::ChestPartItemType;
 
+// A second purchase manager type (the registry takes one per type) that builds its catalogue on first use.
+class ShopWithLateCatalogue : public Shop::ShopManager {};
+
 class ShopManagerTest : public tovrik_test::ServicesFixture {
  protected:
   void SetUp() override {
@@ -96,6 +99,25 @@ TEST_F(ShopManagerTest, ASecondOutcomeWhileTheNoticeIsOpenReplacesItsText) {
   shop->Buy(catalogue.coinChest.get());
   EXPECT_EQ(gm->GetManager<ru::tovrik::core::UI::UiManager>()->windows().size(), 1u);
   EXPECT_EQ(Warning().rfind("Something went wrong...", 0), 0u);
+}
+
+TEST_F(ShopManagerTest, AProductThatYieldsNothingKeepsTheMaintenanceNoticeAndTheMoney) {
+  // Its only reward is a nested chest with nothing inside: nothing can be drawn.
+  auto hollow = std::make_shared<tovrik_test::ChestStaticData>();
+  hollow->Ident = "hollow";
+  auto broken = tovrik_test::MakeChest("com.tovrik.broken", ChestPartItemType::Social, "usd", 3, {});
+  tovrik_test::ChestPartItem nested;
+  nested.Type = ChestPartItemType::Chest;
+  nested.Ident = "hollow";
+  nested.WeightFormula = "1";
+  broken->Items.push_back(nested);
+  statics->ChestsStatic.push_back(hollow);
+  statics->ChestsStatic.push_back(broken);
+  auto* fresh = gm->AddManager<ShopWithLateCatalogue>();
+  fresh->Buy(broken.get());
+  EXPECT_EQ(Money(), 3);  // credited, not spent
+  EXPECT_EQ(Warning(), Text("TovrikCore.Chests.Maintenance"));
+  EXPECT_FALSE(Blocked());
 }
 
 TEST_F(ShopManagerTest, ABackEndFailureLiftsTheInputBlock) {
