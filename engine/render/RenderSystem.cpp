@@ -107,13 +107,15 @@ void RenderSystem::RenderFrame() {
     CollectFrame(frame);
     _backend->Render(frame);
     ++_framesDrawn;
-    if (!_listeners.empty()) {
+    std::vector<Listener> due;
+    for (auto& l : _listeners)
+      if (!l.wants || l.wants()) due.push_back(l);
+    if (!due.empty()) {
       FrameImage image;
       if (_backend->ReadPixels(_readback, image.width, image.height)) {
         image.rgba = &_readback;
         image.frame = _framesDrawn;
-        auto listeners = _listeners;
-        for (auto& l : listeners) l.fn(image);
+        for (auto& l : due) l.fn(image);
       }
     }
   }
@@ -139,8 +141,8 @@ bool RenderSystem::SaveScreenshot(const std::string& file) {
   return true;
 }
 
-int RenderSystem::AddFrameListener(std::function<void(const FrameImage&)> listener) {
-  _listeners.push_back({_nextListener, std::move(listener)});
+int RenderSystem::AddFrameListener(std::function<void(const FrameImage&)> listener, std::function<bool()> wants) {
+  _listeners.push_back({_nextListener, std::move(listener), std::move(wants)});
   return _nextListener++;
 }
 

@@ -91,8 +91,9 @@ class RenderSystem final : public EngineService {
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   // Writes the last drawn frame as a PNG; false (logged) when there is none or the file cannot be written.
   bool SaveScreenshot(const std::string& file);
-  // Called after each drawn frame with its pixels (read back only while someone listens).
-  int AddFrameListener(std::function<void(const FrameImage&)> listener);
+  // Called after each drawn frame with its pixels. Frames are read back only while someone listens and,
+  // when a listener gives `wants`, only for frames where it answers true (read-back stalls the GPU).
+  int AddFrameListener(std::function<void(const FrameImage&)> listener, std::function<bool()> wants = {});
   void RemoveFrameListener(int id);
 
   // Window controls (no effect headless).
@@ -137,6 +138,7 @@ class RenderSystem final : public EngineService {
   struct Listener {
     int id;
     std::function<void(const FrameImage&)> fn;
+    std::function<bool()> wants;
   };
   std::vector<Listener> _listeners;
   int _nextListener = 1;

@@ -88,6 +88,10 @@ void GifRecorder::AttachRenderer() {
     for (int y = 0; y < image.height; ++y)  // the renderer's rows go bottom up
       std::copy_n(image.rgba->data() + size_t(image.height - 1 - y) * row, row, raw.rgba.data() + size_t(y) * row);
     Push(raw);
+  }, [this] {
+    // Only frames a capture is due for are read back.
+    return _state == RecorderState::Recording &&
+           (_nextCaptureTime < 0.0 || engine::Time::unscaledTime() + 1e-6 >= _nextCaptureTime);
   });
 }
 

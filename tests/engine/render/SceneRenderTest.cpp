@@ -96,6 +96,11 @@ TEST_F(RenderFixture, FrameListenerGetsEveryDrawnFrame) {
   engine->RunFrames(1);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(w, W);
+  // A listener that wants only some frames gets only those.
+  int wanted = 0, got = 0;
+  rs().AddFrameListener([&](const FrameImage&) { ++got; }, [&] { return ++wanted % 2 == 0; });
+  engine->RunFrames(4);
+  EXPECT_EQ(got, 2);
 }
 
 }  // namespace
