@@ -20,6 +20,7 @@
 #include "game/data/ShopData.h"
 #include "game/ui/CheatsWindow.h"
 #include "game/ui/LevelItem.h"
+#include "game/ui/LevelsProgressPanel.h"
 #include "game/ui/PublisherBridge.h"
 #include "game/ui/RateUsWindow.h"
 #include "game/ui/RewardedWindow.h"
@@ -171,8 +172,9 @@ TEST_F(ResultWindowsTest, ProgressPanelShowsThePageOfTheCurrentLevel) {
   engine::Node* list = Part(panel, "List");
   for (auto& c : cases) {
     God().SetCurrentLevelIndex(c.current);
-    panel->SetActive(false);
-    panel->SetActive(true);
+    // The level controller enables the panel when the level starts.
+    panel->GetComponent<LevelsProgressPanel>()->SetEnabled(false);
+    panel->GetComponent<LevelsProgressPanel>()->SetEnabled(true);
     Frames(1);  // the previous page's items go at the end of the frame
     auto items = list->children();
     ASSERT_EQ(items.size(), 12u) << "template + 11 items at " << c.current;
@@ -207,8 +209,9 @@ TEST_F(ResultWindowsTest, BonusMarksCurrentAndComingSkinLevelsWhileASkinIsLeft) 
   engine::Node* panel = Part(mainUi, "LevelsProgressPanel");
   engine::Node* list = Part(panel, "List");
   auto bonusMarks = [&] {
-    panel->SetActive(false);
-    panel->SetActive(true);
+    // The level controller enables the panel when the level starts.
+    panel->GetComponent<LevelsProgressPanel>()->SetEnabled(false);
+    panel->GetComponent<LevelsProgressPanel>()->SetEnabled(true);
     Frames(1);
     std::string marks;
     for (size_t i = 1; i < list->childCount(); ++i) marks += Part(list->GetChild(i), "Bonus")->activeSelf() ? 'B' : '.';

@@ -12,6 +12,7 @@
 #include "engine/render/RenderSystem.h"
 #include "game/data/LevelStaticData.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ui/LevelsProgressPanel.h"
 #include "game/ui/RateUsWindow.h"
 #include "game/ui/ShopWindow.h"
 #include "game/ui/SkinSavedWindow.h"
@@ -93,6 +94,7 @@ TEST_F(WindowRenderTest, LevelScreenUiShowsItsButtonsAndProgressStrip) {
   God().SetCurrentLevelIndex(3);
   engine::Node* mainUi = engine::Instantiate(*prefab);
   ASSERT_NE(mainUi, nullptr);
+  Part(mainUi, "LevelsProgressPanel")->GetComponent<LevelsProgressPanel>()->SetEnabled(true);
   Seconds(0.2);
   if (const char* shots = std::getenv("TOVRIK_UI_SHOTS"))
     E().Service<engine::RenderSystem>().SaveScreenshot(std::string(shots) + "/MainUi.png");
