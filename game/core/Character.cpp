@@ -15,6 +15,7 @@
 #include "game/core/CharacterAI.h"
 #include "game/core/Enemy.h"
 #include "game/core/SkinnedMeshUpdater.h"
+#include "game/core/Layers.h"
 #include "game/core/Tags.h"
 #include "game/core/utils/ColliderProxy.h"
 #include "game/core/utils/MathUtils.h"
@@ -157,7 +158,13 @@ void Character::UpdateSkin() {
   }
   engine::Node* temp = engine::Instantiate(*skinTemplate, nullptr);
   if (!temp) return;
-  SkinnedMeshUpdater::UpdateMeshRenderer(old, temp->GetComponentInChildren<engine::SkinnedMeshRenderer>());
+  auto* fresh = temp->GetComponentInChildren<engine::SkinnedMeshRenderer>();
+  SkinnedMeshUpdater::UpdateMeshRenderer(old, fresh);
+  // The stick figure's limbs are separate meshes on the ragdoll-visual layer: they wear the skin's material.
+  if (fresh && fresh->sharedMaterial()) {
+    for (auto* limb : _animator->GetComponentsInChildren<engine::MeshRenderer>(true))
+      if (limb->node()->layer() == k::Layers::PUPPET_VISUAL) limb->SetSharedMaterial(fresh->sharedMaterial());
+  }
   if (_head) {
     for (engine::Node* child : _head->children())
       if (child->GetComponent<engine::MeshRenderer>()) engine::Destroy(child);

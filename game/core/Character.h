@@ -60,7 +60,8 @@ class Character : public engine::Behaviour {
   void StopRun();
   // Changes the walking target, unless this is an enemy that has locked onto a victim.
   void SetMoveTarget(engine::Node* nextMoveTarget);
-  // Puts the skin record's model (mesh, bones, materials, head accessories) on this figure.
+  // Puts the skin record's model (mesh, bones, materials, head accessories) on this figure; the limb meshes
+  // of the model (ragdoll-visual layer) take the skin's material.
   void UpdateSkin();
   // Contact handler of the body parts.
   void OnCollision(const engine::Collision& collision);

@@ -1,7 +1,12 @@
 // Figures: the walking command, the exit and fall rules, spikes, ground, trampolines and move targets.
 #include <gtest/gtest.h>
 
+#include "core/data/ResourceStaticData.h"
+#include "engine/assets/Resources.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
 #include "game/core/CharacterMoveTargetChanger.h"
 #include "game/core/Enemy.h"
 #include "game/core/Trampoline.h"
@@ -247,4 +252,46 @@ TEST_F(CharacterTest, MoveTargetChangerRedirectsFiguresByTag) {
   // The enemy's parts carry the "Enemy" tag, which this zone does not listen to.
   EXPECT_EQ(enemy->ai()->moveTarget.Get(), far);
   EXPECT_FALSE(enemy->enemyAi()->IsTargetFounded());
+}
+
+class CharacterSkinTest : public tests::FigureTest {};
+
+TEST_F(CharacterSkinTest, ASkinRecolorsTheFigureAndSwapsItsHeadAccessories) {
+  auto skinRecord = [](const std::string& ident) {
+    auto record = std::make_shared<ru::tovrik::core::Data::Static::ResourceStaticData>();
+    record->Ident = ident;
+    record->Type = "Skin";
+    return record;
+  };
+  Character* hero = Figure("Hero", {0, 0, 0});
+  engine::Node* head = hero->head();
+  ASSERT_NE(head, nullptr);
+  auto hatsOn = [&] {
+    std::vector<std::string> names;
+    for (auto* child : head->children())
+      if (child->GetComponent<engine::MeshRenderer>()) names.push_back(child->name);
+    return names;
+  };
+  auto limbMaterial = [&] {
+    auto* limb = hero->characterController()->Find("Model/Hips/Shape/Mesh")->GetComponent<engine::MeshRenderer>();
+    return limb->sharedMaterial();
+  };
+  auto black = skinRecord("Skin.Black");
+  hero->SetSkinResourceStaticData(black);
+  Frames(1);
+  EXPECT_EQ(hatsOn(), (std::vector<std::string>{"TopHat"}));
+  EXPECT_EQ(limbMaterial(), E().resources().Load<engine::Material>("Materials/Skins/Black"));
+  // The same record again does nothing; another one replaces the hat.
+  hero->SetSkinResourceStaticData(black);
+  hero->SetSkinResourceStaticData(skinRecord("Skin.Gold"));
+  Frames(1);
+  EXPECT_EQ(hatsOn(), (std::vector<std::string>{"Crown"}));
+  EXPECT_EQ(limbMaterial(), E().resources().Load<engine::Material>("Materials/Skins/Gold"));
+  // The temporary skin instance is gone.
+  for (auto* root : E().activeScene().GetRootGameObjects()) EXPECT_NE(root->name.rfind("Skin.", 0), 0u) << root->name;
+  // A record without a template leaves the figure as it is (logged).
+  hero->SetSkinResourceStaticData(skinRecord("Skin.Missing"));
+  Frames(1);
+  EXPECT_EQ(hatsOn(), (std::vector<std::string>{"Crown"}));
+  EXPECT_TRUE(log->Contains("has no template"));
 }
