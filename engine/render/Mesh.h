@@ -48,10 +48,10 @@ class Mesh final : public Asset {
 
   // Shape builders (parameters in metres).
   static std::shared_ptr<Mesh> MakeBox(const glm::vec3& size);
-  static std::shared_ptr<Mesh> MakeSphere(float radius, int slices = 24, int stacks = 16);
-  static std::shared_ptr<Mesh> MakeCapsule(float radius, float height, int slices = 20, int stacks = 8);
-  static std::shared_ptr<Mesh> MakeCylinder(float radius, float height, int slices = 24);
-  static std::shared_ptr<Mesh> MakeCone(float radius, float height, int slices = 24);
+  static std::shared_ptr<Mesh> MakeSphere(float radius, int slices = 32, int stacks = 20);
+  static std::shared_ptr<Mesh> MakeCapsule(float radius, float height, int slices = 24, int stacks = 12);
+  static std::shared_ptr<Mesh> MakeCylinder(float radius, float height, int slices = 40);
+  static std::shared_ptr<Mesh> MakeCone(float radius, float height, int slices = 32);
   static std::shared_ptr<Mesh> MakePlane(float width, float depth);
   static std::shared_ptr<Mesh> MakeQuad(float width, float height);
 
