@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -358,6 +360,25 @@ TEST_F(UiTest, WithoutUiUnderThePointerTheWorldPickGetsTheTap) {
   input.QueuePointer({0, PointerPhase::Up, {600, 900}});
   engine.RunFrames(1);
   EXPECT_EQ(recorder->calls, (std::vector<std::string>{"down", "up", "down"}));
+}
+
+TEST_F(UiTest, TheDefaultWorldPickCastsFromTheMainCameraIntoThePhysicsScene) {
+  struct Clicks : Behaviour {
+    int ups = 0;
+    void OnMouseUpAsButton() override { ++ups; }
+  };
+  Node* cameraNode = Node::Create("Main Camera");
+  cameraNode->tag = "MainCamera";
+  cameraNode->SetPosition({0, 0, -10});
+  cameraNode->AddComponent<Camera>();
+  Node* box = Node::Create("Box");
+  box->AddComponent<BoxCollider>();
+  auto* clicks = box->AddComponent<Clicks>();
+  engine.RunFrames(2);
+  tests::TapAt(engine, {360, 640});  // the screen's centre looks at the box
+  EXPECT_EQ(clicks->ups, 1);
+  tests::TapAt(engine, {20, 20});  // past the box
+  EXPECT_EQ(clicks->ups, 1);
 }
 
 TEST_F(UiTest, DrawListHoldsCanvasesInOrderWithGroupAlpha) {
