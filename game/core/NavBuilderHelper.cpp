@@ -50,7 +50,9 @@ engine::Routine NavBuilderHelper::UpdateNavmeshDataAsync(int layerMask) {
   }
   auto operation = engine::NavMeshBuilder::UpdateNavMeshDataAsync(NavMeshData, engine::NavMesh::GetSettingsByID(0),
                                                                   GetBuildSources(layerMask), BuildBounds());
-  co_await engine::WaitUntil([operation] { return operation->isDone(); });
+  // A named awaiter: GCC 12 destroys temporaries of a co_await expression twice.
+  auto finished = engine::WaitUntil([operation] { return operation->isDone(); });
+  co_await finished;
   AddNavMeshData();
   engine::Log::Info(fmt::format("Update finished {}", engine::Time::realtimeSinceStartup()));
 }
