@@ -68,8 +68,10 @@ TEST_F(ResultWindowsTest, EveryWindowTemplateHoldsItsNamedParts) {
         "RateUsButtonContainerAnimation", "Warning"}},
       {"GDPRWindow", [](auto& ui) { return ui.template OpenWindow<GDPRWindow>(); },
        {"Canvas", "AcceptButton", "PrivacyPolicyButton", "TermsOfServiceButton", "ExitButton"}},
+#ifdef TOVRIK_DEV_BUILD
       {"CheatsWindow", [](auto& ui) { return ui.template OpenWindow<CheatsWindow>(); },
        {"Canvas", "GoToLevelButton", "GrantSkinButton", "ResetSaveButton", "CloseButton"}},
+#endif
   };
   for (auto& c : cases) {
     engine::Node* w = c.open(Ui());
@@ -225,6 +227,7 @@ TEST_F(ResultWindowsTest, BonusMarksCurrentAndComingSkinLevelsWhileASkinIsLeft) 
   EXPECT_EQ(bonusMarks(), "...........");
 }
 
+#ifdef TOVRIK_DEV_BUILD
 TEST_F(ResultWindowsTest, CheatsJumpToALevelAndGrantTheNextSkin) {
   auto* shop = M<ShopManager>();
   auto next = shop->GetNextSkin(Data::SkinType::Skin);
@@ -241,5 +244,6 @@ TEST_F(ResultWindowsTest, CheatsJumpToALevelAndGrantTheNextSkin) {
   EXPECT_EQ(God().CurrentLevelIndex(), 0);
   EXPECT_EQ(God().GetResourceAmount(next->Ident), 0);
 }
+#endif
 
 }  // namespace
