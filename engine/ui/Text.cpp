@@ -93,8 +93,9 @@ std::vector<std::string> Text::EstimateLines(const std::string& value, float pix
 }
 
 glm::vec2 Text::Measure(float pixelSize, float wrapWidth) const {
-  if (auto f = ResolveFont()) return f->Measure(text, pixelSize, wrapWidth, lineSpacing);
-  auto lines = EstimateLines(text, pixelSize, wrapWidth);
+  const std::string shown = richText ? Font::StripRichText(text) : text;
+  if (auto f = ResolveFont()) return f->Measure(shown, pixelSize, wrapWidth, lineSpacing);
+  auto lines = EstimateLines(shown, pixelSize, wrapWidth);
   float width = 0.0f;
   for (auto& l : lines) width = std::max(width, float(CodepointCount(l)) * kEstimateAdvance * pixelSize);
   return {width, float(lines.size()) * kEstimateLine * pixelSize * lineSpacing};
@@ -142,6 +143,7 @@ void Text::Populate(UiDrawList& list, float alpha) const {
   run.alignment = alignment;
   run.wrap = wrap;
   run.lineSpacing = lineSpacing;
+  run.richText = richText;
   list.AddText(run);
 }
 

@@ -29,6 +29,7 @@ class Text final : public Graphic {
   float lineSpacing = 1.0f;
   bool bestFit = false;  // shrink (down to minFontSize) until the text fits the rectangle
   int minFontSize = 16;
+  bool richText = true;  // markup tags (<b>, <color=..>, <link=..> ...) are hidden, not shown
 
   Text() { color = glm::vec4(0.13f, 0.13f, 0.18f, 1.0f); }
 
@@ -44,6 +45,7 @@ class Text final : public Graphic {
     v("lineSpacing", lineSpacing);
     v("bestFit", bestFit);
     v("minFontSize", minFontSize);
+    v("richText", richText);
   }
 
   // Changes the shown string; raises textChanged when it differs.
