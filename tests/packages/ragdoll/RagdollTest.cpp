@@ -129,6 +129,24 @@ TEST_F(RagdollTest, FigureRidesAMovingPlatform) {
   EXPECT_GT(Part("Hips").y, 1.2f);
 }
 
+TEST_F(RagdollTest, FigureTurnsWithARotatingPlatform) {
+  Node* disc = Node::Create("Disc");
+  disc->SetLayer(29);
+  disc->SetPosition({0, 0.25f, 0});
+  disc->AddComponent<BoxCollider>()->SetSize({4, 0.5f, 4});
+  figure->SetPosition({1, 0.5f, 0});
+  engine.RunFor(1.0);
+  glm::vec3 facing = controllerNode->forward();
+  for (int frame = 0; frame < 120; ++frame) {  // 90 degrees about y in two seconds
+    disc->Rotate({0, 45.0f / 60.0f, 0}, Space::World);
+    engine.RunFrames(1);
+  }
+  glm::vec3 expected = disc->TransformPoint({1, 0.5f, 0}) - glm::vec3(0, 0.25f, 0);
+  EXPECT_NEAR(glm::length(controllerNode->position() - expected), 0.0f, 0.15f);
+  glm::vec3 turned = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)) * facing;
+  EXPECT_GT(glm::dot(controllerNode->forward(), turned), 0.95f);
+}
+
 TEST_F(RagdollTest, WallsStopTheWalk) {
   Node* wall = Node::Create("Wall");
   wall->SetLayer(29);
@@ -139,6 +157,16 @@ TEST_F(RagdollTest, WallsStopTheWalk) {
   engine.RunFor(3.0);
   EXPECT_LT(controllerNode->position().x, 2.0f - 0.1f - 0.2f);
   EXPECT_GT(controllerNode->position().x, 1.2f);
+}
+
+TEST_F(RagdollTest, WalkingOffTheEdgeFallsWithTheBody) {
+  ground->SetLocalScale({0.1f, 1, 1});  // 4 m of ground around the origin
+  control->state.move = {1, 0, 0};
+  control->state.lookPos = {100, 0, 0};
+  engine.RunFor(3.0);
+  EXPECT_FALSE(controller->isGrounded());
+  EXPECT_LT(controllerNode->position().y, -3.0f);
+  EXPECT_LT(Part("Hips").y, -2.0f);  // the pinned body falls along
 }
 
 }  // namespace
