@@ -146,10 +146,12 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
     }
   };
   if (runner.Begin(run)) {
-    snap(true);
     trace();
+    // The first picture after the first frame of the level (the last drawn frame is the scene before).
+    bool first = true;
     while (runner.Step()) {
-      snap(false);
+      snap(first);
+      first = false;
       trace();
     }
     snap(true);

@@ -47,6 +47,9 @@ void RopeAttachment::Attach() {
 
 void RopeAttachment::Detach() {
   if (engine::Joint* joint = _joint.Get()) {
+    // A rope left hanging still goes to sleep; wake what the pin held so that it falls at once.
+    if (engine::Rigidbody* body = joint->body()) body->WakeUp();
+    if (engine::Rigidbody* other = joint->connectedBody()) other->WakeUp();
     joint->SetEnabled(false);  // lets go now; the component goes at the end of the frame
     engine::Destroy(joint);
   }

@@ -546,7 +546,7 @@ def level13():
     top = 2.0
     ground(lv, -7, 10.0, top)
     d = door(lv, 1.0, top)
-    rope, rope_button = rope_bomb(lv, 4.7, top + 4.6, (-1.7, -(top + 4.6)))
+    rope, rope_button = rope_bomb(lv, 4.7, top + 5.4, (-1.7, -(top + 5.4)))
     enemy(lv, 4.7, top)
     ex = exit_door(lv, 8.8, top)
     hero(lv, -6.2, top, ex)
@@ -684,7 +684,7 @@ def level19():
     top = 2.0
     ground(lv, -7, 14.0, top)
     d = door(lv, 1.0, top)
-    rope, rope_button = rope_bomb(lv, 4.7, top + 4.6, (-1.7, -(top + 4.6)))
+    rope, rope_button = rope_bomb(lv, 4.7, top + 5.4, (-1.7, -(top + 5.4)))
     enemy(lv, 4.7, top)
     shield = door(lv, 11.0, top, height=2.5)
     bow(lv, 13.2, top + 1.1)
@@ -764,7 +764,7 @@ def level22():
     bomb(lv, 2.8, top + 0.35, on_spikes=True)
     ground(lv, 3.9, 14.6, top)
     d = door(lv, 6.0, top)
-    rope, rope_button = rope_bomb(lv, 9.6, top + 4.6, (-1.6, -(top + 4.6)))
+    rope, rope_button = rope_bomb(lv, 9.6, top + 5.4, (-1.6, -(top + 5.4)))
     enemy(lv, 9.6, top)
     lv.add(block("Pillar", (15.5, (top - 0.3) / 2, 0), (1.8, top - 0.3, 2.0), material="Materials/PlatformDark"))
     spikes(lv, 16.4, 19.5)

@@ -47,8 +47,8 @@ scene = {
             "name": "Ground",
             "tag": "Ground",
             "layer": 31,
-            "position": [0, -0.5, -10],
-            "scale": [160, 1, 80],
+            "position": [0, -0.5, -90],
+            "scale": [400, 1, 240],
             "components": [
                 {"type": "MeshRenderer", "mesh": "Cube", "material": "Materials/Ground", "castShadows": False, "receiveShadows": True},
                 {"type": "BoxCollider", "Size": [1, 1, 1]},
