@@ -82,7 +82,8 @@ void ParticleSystem::Simulate(float dt) {
 
 glm::vec4 ParticleSystem::ColorOf(const Particle& p) const {
   float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-  return glm::mix(startColor, endColor, t) * DrawMaterial().finalColor();
+  // Without a material the particle colours stand as they are.
+  return glm::mix(startColor, endColor, t) * (material ? material->finalColor() : glm::vec4(1.0f));
 }
 
 float ParticleSystem::SizeOf(const Particle& p) const {

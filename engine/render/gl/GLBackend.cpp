@@ -799,7 +799,7 @@ void GLBackend::AppendLine(const LineRenderer& line, const glm::vec3& eye, bool 
   auto points = line.WorldPositions();
   if (line.loop && points.size() > 2) points.push_back(points.front());
   if (points.size() < 2) return;
-  glm::vec4 tint = line.DrawMaterial().finalColor();
+  glm::vec4 tint = line.material ? line.material->finalColor() : glm::vec4(1.0f);
   // Cumulative length for the width and colour gradients.
   std::vector<float> along(points.size(), 0.0f);
   for (size_t i = 1; i < points.size(); ++i) along[i] = along[i - 1] + glm::length(points[i] - points[i - 1]);

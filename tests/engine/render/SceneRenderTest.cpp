@@ -105,3 +105,38 @@ TEST_F(RenderFixture, FrameListenerGetsEveryDrawnFrame) {
 
 }  // namespace
 }  // namespace engine::testing
+
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+
+namespace engine::testing {
+namespace {
+
+TEST_F(RenderFixture, LinesAndParticlesDrawInTheirColours) {
+  MakeCamera({0, 0, 0, 1});
+  auto* line = Node::Create("Rope")->AddComponent<LineRenderer>();
+  line->positions = {{-3, 2, 0}, {3, 2, 0}};
+  line->SetWidth(0.5f);
+  line->SetColor({1, 0, 0, 1});
+  Node* emitter = Node::Create("Blood");
+  emitter->SetPosition({0, -2, 0});
+  auto* ps = emitter->AddComponent<ParticleSystem>();
+  ps->burst = 200;
+  ps->startSpeed = 0.0f;
+  ps->gravityModifier = 0.0f;
+  ps->shapeRadius = 0.0f;
+  ps->startSize = ps->endSize = 1.0f;
+  ps->startColor = ps->endColor = {0, 1, 0, 1};
+  ps->startLifetime = 10.0f;
+  Frame();
+  SavePng("lines_particles");
+  EXPECT_TRUE(Near(At(width / 2, height / 2 + 32), {255, 0, 0, 255}, 12));  // y = 2 m at 16 px per metre
+  EXPECT_TRUE(Near(At(width / 2, height / 2 - 32), {0, 255, 0, 255}, 12));
+  EXPECT_TRUE(Near(At(width / 2, height / 2), {0, 0, 0, 255}));
+  line->loop = true;  // two points do not make a loop; nothing breaks
+  line->positions.clear();
+  Frame();
+}
+
+}  // namespace
+}  // namespace engine::testing
