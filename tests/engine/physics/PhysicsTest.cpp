@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/SpringJoint.h"
 
 using namespace engine;
 
@@ -326,6 +327,17 @@ TEST_F(PhysicsTest, CharacterJointKeepsTheSwingInsideItsCone) {
   EXPECT_GT(worst, 15.0f);  // it did swing
   EXPECT_LT(worst, 40.0f);  // but not past the cone (a little softness allowed)
   EXPECT_NEAR(glm::length(limb->TransformPoint({0, 1, 0}) - glm::vec3(0, 5, 0)), 0.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, SpringJointHoldsABodyAtItsStretch) {
+  Node* weight = Ball("Weight", {0, 5, 0}, 0.2f, true);
+  auto* spring = weight->AddComponent<SpringJoint>();
+  spring->SetSpring(100.0f);
+  spring->SetDamper(5.0f);
+  spring->SetTolerance(0.0f);
+  engine.RunFor(4.0);
+  EXPECT_NEAR(weight->position().y, 5.0f - 9.81f / 100.0f, 0.02f);  // m g / k below the anchor
+  EXPECT_NEAR(glm::length(spring->currentForce()), 9.81f, 0.3f);
 }
 
 TEST_F(PhysicsTest, BrokenJointIsRemovedAndReported) {
