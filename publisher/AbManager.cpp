@@ -103,7 +103,8 @@ engine::Routine AbManager::ReallyLoadResAsync(std::string abName, std::string re
   }
   auto request = abDic[abName]->LoadAssetAsync(resName, type);
   // A named awaiter: GCC 12 mishandles temporaries with captures inside a co_await expression.
-  auto loaded = engine::WaitUntil([request] { return request->isDone(); });
+  auto isDone = [request] { return request->isDone(); };
+  auto loaded = engine::WaitUntil(isDone);
   co_await loaded;
   auto asset = request->asset();
   if (!asset) engine::Log::Error("AbManager: \"" + abName + "\" / \"" + resName + "\": " + request->error());

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -119,15 +120,29 @@ inline RoutineAwaiter EndOfFrame() { return {RoutineWait::EndOfFrame, 0.0, {}}; 
 inline RoutineAwaiter WaitForSeconds(double seconds) { return {RoutineWait::GameSeconds, seconds, {}}; }
 // Resume once this many seconds of real time have passed, whatever the time scale.
 inline RoutineAwaiter WaitForSecondsRealtime(double seconds) { return {RoutineWait::RealSeconds, seconds, {}}; }
+// Conditions of the waits below. GCC 12 destroys the temporaries of a co_await expression twice (a
+// compiler fault), so a condition whose captures need destruction (a shared_ptr, a string, a
+// std::function) must be a named object; conditions that capture only pointers, references and plain
+// values may be written in place. The templates refuse the unsafe form at compile time:
+//   auto done = [operation] { return operation->isDone(); };
+//   co_await engine::WaitUntil(done);
+template <class F>
+constexpr bool SafeInAwait = std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+
 // Resume on the first routine pass (from the next frame on) where the predicate holds.
-inline RoutineAwaiter WaitUntil(std::function<bool()> predicate) {
-  return {RoutineWait::Predicate, 0.0, std::move(predicate)};
+template <class F>
+RoutineAwaiter WaitUntil(F&& predicate) {
+  static_assert(SafeInAwait<F>, "WaitUntil: name a condition whose captures need destruction before co_await");
+  return {RoutineWait::Predicate, 0.0, std::function<bool()>(std::forward<F>(predicate))};
 }
-inline RoutineAwaiter WaitWhile(std::function<bool()> predicate) {
-  return {RoutineWait::Predicate, 0.0, [p = std::move(predicate)] { return !p(); }};
+template <class F>
+RoutineAwaiter WaitWhile(F&& predicate) {
+  static_assert(SafeInAwait<F>, "WaitWhile: name a condition whose captures need destruction before co_await");
+  std::function<bool()> p(std::forward<F>(predicate));
+  return {RoutineWait::Predicate, 0.0, [p = std::move(p)] { return !p(); }};
 }
-// Resume once another started routine has ended (or was stopped).
-inline RoutineAwaiter WaitFor(RoutineHandle other) {
+// Resume once another started routine has ended (or was stopped). Pass a named handle.
+inline RoutineAwaiter WaitFor(const RoutineHandle& other) {
   return {RoutineWait::Predicate, 0.0, [other] { return !other.IsRunning(); }};
 }
 

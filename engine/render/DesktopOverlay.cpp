@@ -53,13 +53,13 @@ bool DesktopOverlay::PanelVisible(int id) const {
 
 bool DesktopOverlay::Closable(const Panel& panel) const {
   if (panel.ownerDriven) return panel.ownerClosable;
-  return panel.spec.closable && panel.secondsLeft <= 0.0;
+  return panel.request.closable && panel.secondsLeft <= 0.0;
 }
 
 std::optional<OverlayPanelState> DesktopOverlay::TopPanel() const {
   if (_panels.empty()) return std::nullopt;
   const Panel& p = _panels.back();
-  return OverlayPanelState{p.id, p.spec.title, p.secondsLeft, Closable(p)};
+  return OverlayPanelState{p.id, p.request.title, p.secondsLeft, Closable(p)};
 }
 
 glm::vec4 DesktopOverlay::CloseButtonRect() const {
@@ -73,7 +73,7 @@ bool DesktopOverlay::PressClose() {
   if (_panels.empty() || !Closable(_panels.back())) return false;
   Panel panel = std::move(_panels.back());
   _panels.pop_back();
-  if (panel.spec.onClose) panel.spec.onClose();
+  if (panel.request.onClose) panel.request.onClose();
   return true;
 }
 
@@ -136,15 +136,15 @@ void DesktopOverlay::Draw() {
   }
   if (!_panels.empty()) {
     const Panel& p = _panels.back();
-    list.AddQuad(UiDrawList::RectQuad({0, 0, w, h}, p.spec.color));
-    text(p.spec.title, {40 * unit, h * 0.5f, w - 80 * unit, 140 * unit}, 64, {1, 1, 1, 1}, TextAnchor::MiddleCenter, true);
-    if (!p.spec.message.empty())
-      text(p.spec.message, {40 * unit, h * 0.5f - 160 * unit, w - 80 * unit, 150 * unit}, 32, {0.8f, 0.84f, 0.95f, 1},
+    list.AddQuad(UiDrawList::RectQuad({0, 0, w, h}, p.request.color));
+    text(p.request.title, {40 * unit, h * 0.5f, w - 80 * unit, 140 * unit}, 64, {1, 1, 1, 1}, TextAnchor::MiddleCenter, true);
+    if (!p.request.message.empty())
+      text(p.request.message, {40 * unit, h * 0.5f - 160 * unit, w - 80 * unit, 150 * unit}, 32, {0.8f, 0.84f, 0.95f, 1},
            TextAnchor::UpperCenter, false);
     glm::vec4 r = CloseButtonRect();
     if (Closable(p)) {
       list.AddQuad(UiDrawList::RectQuad(r, {1, 1, 1, 0.95f}));
-      text(p.spec.closeLabel + "  \xC3\x97", r, 34, {0.1f, 0.11f, 0.16f, 1}, TextAnchor::MiddleCenter, true);
+      text(p.request.closeLabel + "  \xC3\x97", r, 34, {0.1f, 0.11f, 0.16f, 1}, TextAnchor::MiddleCenter, true);
     } else if (p.secondsLeft > 0.0) {
       list.AddQuad(UiDrawList::RectQuad(r, {1, 1, 1, 0.18f}));
       text(std::to_string(int(std::ceil(p.secondsLeft))), r, 40, {1, 1, 1, 1}, TextAnchor::MiddleCenter, true);

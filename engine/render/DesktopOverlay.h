@@ -68,7 +68,7 @@ class DesktopOverlay final : public EngineService {
  private:
   struct Panel {
     int id;
-    OverlayPanel spec;
+    OverlayPanel request;
     double secondsLeft;
     bool ownerDriven = false;
     bool ownerClosable = false;

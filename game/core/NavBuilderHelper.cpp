@@ -50,9 +50,8 @@ engine::Routine NavBuilderHelper::UpdateNavmeshDataAsync(int layerMask) {
   }
   auto operation = engine::NavMeshBuilder::UpdateNavMeshDataAsync(NavMeshData, engine::NavMesh::GetSettingsByID(0),
                                                                   GetBuildSources(layerMask), BuildBounds());
-  // A named awaiter: GCC 12 destroys temporaries of a co_await expression twice.
-  auto finished = engine::WaitUntil([operation] { return operation->isDone(); });
-  co_await finished;
+  auto done = [operation] { return operation->isDone(); };  // named: GCC 12 destroys co_await temporaries twice
+  co_await engine::WaitUntil(done);
   AddNavMeshData();
   engine::Log::Info(fmt::format("Update finished {}", engine::Time::realtimeSinceStartup()));
 }

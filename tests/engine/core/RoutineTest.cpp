@@ -99,6 +99,28 @@ engine::Routine Forever(int& ticks) {
   }
 }
 
+engine::Routine WaitOnShared(std::shared_ptr<int> flag, int& seen) {
+  auto raised = [flag] { return *flag > 0; };  // named: its capture needs destruction
+  co_await engine::WaitUntil(raised);
+  seen = *flag;
+  co_await engine::WaitWhile([&seen] { return seen == 7; });  // in place: captures a reference only
+  seen = -1;
+}
+
+TEST_F(RoutineTest, AWaitKeepsTheCapturesOfItsCondition) {
+  auto flag = std::make_shared<int>(0);
+  int seen = 0;
+  host->StartRoutine(WaitOnShared(flag, seen));
+  Frames(3);
+  EXPECT_EQ(seen, 0);
+  *flag = 7;
+  Frames(1);
+  EXPECT_EQ(seen, 7);
+  seen = 8;
+  Frames(1);
+  EXPECT_EQ(seen, -1);
+}
+
 TEST_F(RoutineTest, DeactivationStopsRoutinesDisablingDoesNot) {
   int ticks = 0;
   host->StartRoutine(Forever(ticks));
