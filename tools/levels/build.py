@@ -244,10 +244,9 @@ def level(fn):
 SPEED = 1.25  # the hero's walking speed, m/s
 
 
-def course(ident, title, gaps, top=2.0, bearer=False, decoys=(), tap_at=None, reverse=()):
+def course(ident, title, gaps, top=2.0, bearer=False, tap_at=None):
     """A run of platforms from left to right with a spiked gap between each two; each gap gets its
-    mechanism (slide, draw, turn) and a button in front of it. decoys: indexes of gaps whose mechanism
-    starts in place and is removed by its (wrong) button; reverse: gaps whose button sits elsewhere."""
+    mechanism (slide, draw, turn) and a button in front of it."""
     lv = Level(ident, title)
     x = -7.0
     first = x + 4.0
@@ -255,7 +254,7 @@ def course(ident, title, gaps, top=2.0, bearer=False, decoys=(), tap_at=None, re
     x = first
     buttons = []
     for i, kind in enumerate(gaps):
-        g0, g1 = x, x + 3.0
+        g0, g1 = x, x + 2.6
         spikes(lv, g0, g1)
         if kind == "slide":
             m = slide_bridge(lv, g0, g1, top)
@@ -268,7 +267,7 @@ def course(ident, title, gaps, top=2.0, bearer=False, decoys=(), tap_at=None, re
             call = (m, "Level14Rotator", "Action")
         b = button(lv, (g0 + g1) / 2, 0, [call])
         buttons.append(b)
-        x = g1 + 3.0
+        x = g1 + (3.0 if i == len(gaps) - 1 else 2.4)
         ground(lv, g1, x, top)
     ex = exit_door(lv, x - 1.2, top)
     hero(lv, -6.2, top, ex)
@@ -376,10 +375,11 @@ def door(lv, x, top, height=3.0, offset_z=3.0):
     return name
 
 
-def bow(lv, x, y, direction=(-1, 0, 0), delay=0.3):
-    """A bow that shoots its arrow along `direction` once a hero or bearer crosses the line."""
+def bow(lv, x, y, direction=(-1, 0.03, 0), delay=0.3, facing_right=False):
+    """A bow that shoots its arrow along `direction` (in its own space; a little upward against the
+    arrow's drop) once a hero or bearer crosses the line. Facing right it is turned round."""
     name = lv.uniq("Bow")
-    lv.add({"name": name, "layer": 2, "position": [x, y, 0], "components": [
+    lv.add({"name": name, "layer": 2, "position": [x, y, 0], "rotation": [0, 180 if facing_right else 0, 0], "components": [
         {"type": "Bow", "Direction": list(direction), "LayerMask": mask(L_PUPPET, L_GROUND_OBJECTS, L_GROUND),
          "ShootLayerMask": mask(L_PUPPET), "Arrow": f"{name}/Arrow", "ShootDelay": delay}],
         "children": [
@@ -388,7 +388,7 @@ def bow(lv, x, y, direction=(-1, 0, 0), delay=0.3):
             mesh("Post", (0.2, y - 0.2, 0.2), "Materials/Metal", "Cube", (0.35, -(y) / 2, 0)),
             {"name": "Arrow", "tag": "Spikes", "layer": L_ARROW, "position": [-0.1, 0, 0], "components": [
                 {"type": "BoxCollider", "Size": [0.7, 0.05, 0.05]},
-                {"type": "Rigidbody", "Mass": 5, "IsKinematic": True, "UseGravity": True},
+                {"type": "Rigidbody", "Mass": 3, "IsKinematic": True, "UseGravity": True},
                 {"type": "Arrow"}],
              "children": [mesh("Shaft", (0.7, 0.04, 0.04), "Materials/Arrow"),
                           mesh("Head", (0.1, 0.16, 0.1), "Materials/ArrowHead", "Cone", (-0.38, 0, 0), (0, 0, 90))]}]})
@@ -682,19 +682,19 @@ def level19():
     """A bomb on a rope over a guard behind a door, and an archer behind a shield at the far end."""
     lv = Level("Level19", "Rope and arrow")
     top = 2.0
-    ground(lv, -7, 14.0, top)
+    ground(lv, -9.0, 12.0, top)
+    bow(lv, -8.6, top + 1.1, facing_right=True)
+    shield = door(lv, -7.6, top, height=2.5)
     d = door(lv, 1.0, top)
     rope, rope_button = rope_bomb(lv, 4.7, top + 5.4, (-1.7, -(top + 5.4)))
     enemy(lv, 4.7, top)
-    shield = door(lv, 11.0, top, height=2.5)
-    bow(lv, 13.2, top + 1.1)
-    ex = exit_door(lv, 9.4, top)
+    ex = exit_door(lv, 10.0, top)
     hero(lv, -6.2, top, ex)
+    button(lv, -7.6, 0, [(shield, "Level10Platform", "Move")])
     b_door = button(lv, 1.0, 0, [(d, "Level10Platform", "Move")])
-    button(lv, 11.0, 0, [(shield, "Level10Platform", "Move")])
     lv.tap(0.3, rope_button)
     lv.tap(3.5, b_door)
-    lv.frame((-7.5, -0.5, 0), (14.5, 7.5, 0))
+    lv.frame((-9.5, -0.5, 0), (12.5, 7.5, 0))
     return lv
 
 
@@ -756,35 +756,35 @@ def level22():
     lv = Level("Level22", "The gauntlet")
     top = 2.0
     ground(lv, -7, -3.5, top)
-    spikes(lv, -3.5, -0.5)
-    bridge = slide_bridge(lv, -3.5, -0.5, top)
-    ground(lv, -0.5, 1.5, top)
-    spikes(lv, 1.5, 3.9)
-    trap = trapdoor(lv, 1.5, 3.9, top, hinge_right=True)
-    bomb(lv, 2.8, top + 0.35, on_spikes=True)
-    ground(lv, 3.9, 14.6, top)
-    d = door(lv, 6.0, top)
-    rope, rope_button = rope_bomb(lv, 9.6, top + 5.4, (-1.6, -(top + 5.4)))
-    enemy(lv, 9.6, top)
-    lv.add(block("Pillar", (15.5, (top - 0.3) / 2, 0), (1.8, top - 0.3, 2.0), material="Materials/PlatformDark"))
-    spikes(lv, 16.4, 19.5)
-    ground(lv, 19.5, 24.0, top)
-    trampoline(lv, 15.5, top - 0.3, (6.0, 9.7))
-    cover = lid(lv, 14.6, 16.4, top)
-    ex = exit_door(lv, 22.6, top)
+    spikes(lv, -3.5, -0.9)
+    bridge = slide_bridge(lv, -3.5, -0.9, top)
+    ground(lv, -0.9, 0.9, top)
+    spikes(lv, 0.9, 3.1)
+    trap = trapdoor(lv, 0.9, 3.1, top, hinge_right=True)
+    bomb(lv, 2.0, top + 0.35, on_spikes=True)
+    ground(lv, 3.1, 11.2, top)
+    d = door(lv, 4.6, top)
+    rope, rope_button = rope_bomb(lv, 7.8, top + 5.4, (-1.4, -(top + 5.4)))
+    enemy(lv, 7.8, top)
+    lv.add(block("Pillar", (12.1, (top - 0.3) / 2, 0), (1.8, top - 0.3, 2.0), material="Materials/PlatformDark"))
+    spikes(lv, 13.0, 16.1)
+    ground(lv, 16.1, 20.5, top)
+    trampoline(lv, 12.1, top - 0.3, (6.0, 9.7))
+    cover = lid(lv, 11.2, 13.0, top)
+    ex = exit_door(lv, 19.2, top)
     hero(lv, -6.2, top, ex)
     figure(lv, "SkinBearer", -5.2, top, ex, template=BEARER)
-    b_bridge = button(lv, -2.0, 0, [(bridge, "Level10Platform", "Move")])
-    b_trap = button(lv, 2.7, 0, [(trap, "RotatedPlatform", "Move")], one_shot=False)
-    b_door = button(lv, 6.0, 0, [(d, "Level10Platform", "Move")])
-    b_cover = button(lv, 14.0, 0, [(cover, "Level10Platform", "Move")])
+    b_bridge = button(lv, -2.2, 0, [(bridge, "Level10Platform", "Move")])
+    b_trap = button(lv, 2.0, 0, [(trap, "RotatedPlatform", "Move")], one_shot=False)
+    b_door = button(lv, 4.6, 0, [(d, "Level10Platform", "Move")])
+    b_cover = button(lv, 10.6, 0, [(cover, "Level10Platform", "Move")])
     lv.tap(0.4, b_bridge)
     lv.tap(0.8, b_trap)
     lv.tap(2.4, b_trap)
     lv.tap(3.0, rope_button)
-    lv.tap(7.0, b_door)
-    lv.tap(9.0, b_cover)
-    lv.frame((-7.5, -0.5, 0), (24.5, 7.5, 0))
+    lv.tap(6.4, b_door)
+    lv.tap(8.0, b_cover)
+    lv.frame((-7.5, -0.5, 0), (21.0, 7.5, 0))
     return lv
 
 
