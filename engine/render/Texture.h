@@ -11,7 +11,7 @@
 namespace engine {
 
 enum class FilterMode { Point, Bilinear };
-enum class WrapMode { Clamp, Repeat };
+enum class TextureWrapMode { Clamp, Repeat };
 
 // An RGBA8 image in memory (rows bottom to top, the GL order). Loaded from PNG through stb_image, or
 // made in code. The GL backend uploads it on first use and again whenever `version` changes.
@@ -40,7 +40,7 @@ class Texture : public Asset {
   uint64_t version() const { return _version; }
 
   FilterMode filterMode = FilterMode::Bilinear;
-  WrapMode wrapMode = WrapMode::Clamp;
+  TextureWrapMode wrapMode = TextureWrapMode::Clamp;
 
  protected:
   int _width = 0, _height = 0;
