@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "engine/core/Log.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/scene/SceneManager.h"
 
 namespace app {
@@ -27,8 +26,6 @@ std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, st
   engineOptions.dataDir = boot->paths.data;
   engineOptions.headless = headless;
   boot->engine = std::make_unique<engine::Engine>(std::move(engineOptions));
-  // Taps are routed from the first frame, also in scenes without a canvas (3D picks of level buttons).
-  boot->engine->Service<engine::UiSystem>();
   return boot;
 }
 
