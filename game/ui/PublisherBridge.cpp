@@ -1,12 +1,23 @@
 #include "game/ui/PublisherBridge.h"
 
 #include "engine/core/Log.h"
+#include "publisher/OstrelSDKManager.h"
 
 namespace ru::tovrik::game::ui {
 
 namespace {
+// The SDK bridge of the scene, unless a test has put its own call in.
+void ShowThroughSdk(const std::string& position, std::function<void()> onReward, std::function<void()> musicResume) {
+  auto* sdk = ::ru::tovrik::publisher::OstrelSDKManager::Instance();
+  if (!sdk) {
+    engine::Log::Warning("PublisherBridge: no SDK bridge in the scene; no rewarded video");
+    return;
+  }
+  sdk->ShowReward(position, std::move(onReward), std::move(musicResume));
+}
+
 PublisherBridge::ShowRewardFn& ShowRewardSlot() {
-  static PublisherBridge::ShowRewardFn fn;
+  static PublisherBridge::ShowRewardFn fn = ShowThroughSdk;
   return fn;
 }
 }  // namespace
