@@ -9,6 +9,7 @@
 
 #include "core/managers/IBaseManager.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 
