@@ -10,27 +10,20 @@
 
 namespace engine {
 
-namespace {
-PhysicsWorld* World() {
-  Engine* e = Engine::TryCurrent();
-  return e ? e->TryService<PhysicsWorld>() : nullptr;
-}
-}  // namespace
-
 Collider::~Collider() {
   if (_slot)
-    if (auto* w = World()) w->Unregister(this);
+    if (auto* w = PhysicsWorld::TryCurrent()) w->Unregister(this);
 }
 
 void Collider::OnEnable() { Engine::Current().Service<PhysicsWorld>().Register(this); }
 
 void Collider::OnDisable() {
-  if (auto* w = World()) w->Unregister(this);
+  if (auto* w = PhysicsWorld::TryCurrent()) w->Unregister(this);
 }
 
 void Collider::ShapeChanged() {
   if (_slot)
-    if (auto* w = World()) w->ColliderChanged(this);
+    if (auto* w = PhysicsWorld::TryCurrent()) w->ColliderChanged(this);
 }
 
 void Collider::SetIsTrigger(bool value) {
@@ -52,7 +45,7 @@ void Collider::SetBounciness(float value) {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  auto* w = World();
+  auto* w = PhysicsWorld::TryCurrent();
   return w && _slot ? w->AttachedRigidbody(this) : nullptr;
 }
 
@@ -129,7 +122,7 @@ glm::vec3 Collider::ClosestPoint(const glm::vec3& p) const {
 }
 
 bool Collider::Raycast(const Ray& ray, float maxDistance, glm::vec3* point, glm::vec3* normal, float* distance) const {
-  auto* w = World();
+  auto* w = PhysicsWorld::TryCurrent();
   if (!w || !_slot) return false;
   std::vector<RaycastHit> hits;
   w->RaycastAll(ray, maxDistance, Physics::AllLayers, QueryTriggerInteraction::Collide, hits, size_t(-1));

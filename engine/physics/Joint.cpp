@@ -14,16 +14,9 @@
 
 namespace engine {
 
-namespace {
-PhysicsWorld* World() {
-  Engine* e = Engine::TryCurrent();
-  return e ? e->TryService<PhysicsWorld>() : nullptr;
-}
-}  // namespace
-
 Joint::~Joint() {
   if (_slot)
-    if (auto* w = World()) w->Unregister(this);
+    if (auto* w = PhysicsWorld::TryCurrent()) w->Unregister(this);
 }
 
 void Joint::OnEnable() {
@@ -31,11 +24,11 @@ void Joint::OnEnable() {
   Engine::Current().Service<PhysicsWorld>().Register(this);
 }
 void Joint::OnDisable() {
-  if (auto* w = World()) w->Unregister(this);
+  if (auto* w = PhysicsWorld::TryCurrent()) w->Unregister(this);
 }
 void Joint::Changed() {
   if (_slot)
-    if (auto* w = World()) w->JointChanged(this);
+    if (auto* w = PhysicsWorld::TryCurrent()) w->JointChanged(this);
 }
 
 Rigidbody* Joint::body() const { return GetComponent<Rigidbody>(); }

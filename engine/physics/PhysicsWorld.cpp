@@ -1088,6 +1088,11 @@ void PhysicsWorld::Impl::Dispatch() {
 
 // ---------------------------------------------------------------- PhysicsWorld
 
+PhysicsWorld* PhysicsWorld::TryCurrent() {
+  Engine* e = Engine::TryCurrent();
+  return e ? e->TryService<PhysicsWorld>() : nullptr;
+}
+
 PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<Impl>(engine, this)) {
   Impl& w = *_impl;
   w.config = std::make_unique<btDefaultCollisionConfiguration>();

@@ -33,6 +33,9 @@ class PhysicsWorld final : public EngineService {
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
 
+  // The current engine's world if it exists (null without an engine or before the first body).
+  static PhysicsWorld* TryCurrent();
+
   // Advances the world by dt seconds and dispatches the contact callbacks (the FixedStep hook calls it).
   void Step(float dt);
   bool locked() const;

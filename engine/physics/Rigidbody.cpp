@@ -9,26 +9,19 @@
 
 namespace engine {
 
-namespace {
-PhysicsWorld* World() {
-  Engine* e = Engine::TryCurrent();
-  return e ? e->TryService<PhysicsWorld>() : nullptr;
-}
-}  // namespace
-
 Rigidbody::~Rigidbody() {
   if (_slot)
-    if (auto* w = World()) w->Unregister(this);
+    if (auto* w = PhysicsWorld::TryCurrent()) w->Unregister(this);
 }
 
 void Rigidbody::OnEnable() { Engine::Current().Service<PhysicsWorld>().Register(this); }
 void Rigidbody::OnDisable() {
-  if (auto* w = World()) w->Unregister(this);
+  if (auto* w = PhysicsWorld::TryCurrent()) w->Unregister(this);
 }
 
 void Rigidbody::PropertiesChanged() {
   if (_slot)
-    if (auto* w = World()) w->BodyChanged(this);
+    if (auto* w = PhysicsWorld::TryCurrent()) w->BodyChanged(this);
 }
 
 void Rigidbody::SetMass(float value) {
@@ -64,37 +57,37 @@ void Rigidbody::SetConstraints(int flags) {
 void Rigidbody::SetMaxAngularVelocity(float value) { _maxAngularVelocity = std::max(value, 0.0f); }
 
 glm::vec3 Rigidbody::centerOfMass() const {
-  auto* w = World();
+  auto* w = PhysicsWorld::TryCurrent();
   return w && _slot ? w->LocalCenterOfMass(this) : _centerOfMass;
 }
 void Rigidbody::SetCenterOfMass(const glm::vec3& local) {
   _centerOfMass = local;
   _automaticCenterOfMass = false;
-  if (auto* w = World(); w && _slot) w->BodyChanged(this, true);
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->BodyChanged(this, true);
 }
 void Rigidbody::ResetCenterOfMass() {
   _automaticCenterOfMass = true;
-  if (auto* w = World(); w && _slot) w->BodyChanged(this, true);
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->BodyChanged(this, true);
 }
 glm::vec3 Rigidbody::worldCenterOfMass() const {
-  auto* w = World();
+  auto* w = PhysicsWorld::TryCurrent();
   return w && _slot ? w->WorldCenterOfMass(this) : node()->TransformPoint(_centerOfMass);
 }
 
 glm::vec3 Rigidbody::velocity() const {
-  auto* w = World();
+  auto* w = PhysicsWorld::TryCurrent();
   return w && _slot ? w->Velocity(this) : _velocity;
 }
 void Rigidbody::SetVelocity(const glm::vec3& v) {
-  if (auto* w = World(); w && _slot) w->SetVelocity(this, v);
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->SetVelocity(this, v);
   else _velocity = v;
 }
 glm::vec3 Rigidbody::angularVelocity() const {
-  auto* w = World();
+  auto* w = PhysicsWorld::TryCurrent();
   return w && _slot ? w->AngularVelocity(this) : _angularVelocity;
 }
 void Rigidbody::SetAngularVelocity(const glm::vec3& av) {
-  if (auto* w = World(); w && _slot) w->SetAngularVelocity(this, av);
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->SetAngularVelocity(this, av);
   else _angularVelocity = av;
 }
 glm::vec3 Rigidbody::GetPointVelocity(const glm::vec3& worldPoint) const {
@@ -107,32 +100,32 @@ void Rigidbody::SetPosition(const glm::vec3& p) { node()->SetPosition(p); }
 void Rigidbody::SetRotation(const glm::quat& q) { node()->SetRotation(q); }
 void Rigidbody::MovePosition(const glm::vec3& p) {
   node()->SetPosition(p);
-  if (auto* w = World(); w && _slot) w->MovedByStep(this);
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->MovedByStep(this);
 }
 void Rigidbody::MoveRotation(const glm::quat& q) {
   node()->SetRotation(q);
-  if (auto* w = World(); w && _slot) w->MovedByStep(this);
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->MovedByStep(this);
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
-  if (auto* w = World(); w && _slot) w->AddForce(this, force, int(mode));
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->AddForce(this, force, int(mode));
 }
 void Rigidbody::AddRelativeForce(const glm::vec3& localForce, ForceMode mode) {
   AddForce(node()->TransformDirection(localForce), mode);
 }
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
-  if (auto* w = World(); w && _slot) w->AddTorque(this, torque, int(mode));
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->AddTorque(this, torque, int(mode));
 }
 void Rigidbody::AddRelativeTorque(const glm::vec3& localTorque, ForceMode mode) {
   AddTorque(node()->TransformDirection(localTorque), mode);
 }
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode) {
-  if (auto* w = World(); w && _slot) w->AddForceAtPosition(this, force, worldPoint, int(mode));
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->AddForceAtPosition(this, force, worldPoint, int(mode));
 }
 
 void Rigidbody::AddExplosionForce(float force, const glm::vec3& position, float radius, float upwardsModifier,
                                   ForceMode mode) {
-  auto* w = World();
+  auto* w = PhysicsWorld::TryCurrent();
   if (!w || !_slot || _isKinematic) return;
   Bounds b = w->BodyBounds(this);
   glm::vec3 closest = b.extents == glm::vec3(0.0f) ? worldCenterOfMass() : glm::clamp(position, b.min(), b.max());
@@ -147,13 +140,13 @@ void Rigidbody::AddExplosionForce(float force, const glm::vec3& position, float 
 }
 
 void Rigidbody::Sleep() {
-  if (auto* w = World(); w && _slot) w->Sleep(this);
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->Sleep(this);
 }
 void Rigidbody::WakeUp() {
-  if (auto* w = World(); w && _slot) w->WakeUp(this);
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->WakeUp(this);
 }
 bool Rigidbody::IsSleeping() const {
-  auto* w = World();
+  auto* w = PhysicsWorld::TryCurrent();
   return w && _slot && w->IsSleeping(this);
 }
 
