@@ -1,0 +1,191 @@
+#include "engine/physics/PhysicsWorldImpl.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+// Child pairs inside compound shapes: exact per-collider filtering (layers and ignored pairs).
+bool ChildPairCallback(const btCollisionShape* s0, const btCollisionShape* s1) {
+  auto* a = static_cast<ColliderRec*>(s0->getUserPointer());
+  auto* b = static_cast<ColliderRec*>(s1->getUserPointer());
+  if (!a || !b || !a->body || !b->body) return true;
+  return a->impl != b->impl || a->impl->ColliderPairAllowed(a, b);
+}
+
+bool PhysicsWorld::Impl::ColliderPairAllowed(const ColliderRec* a, const ColliderRec* b) const {
+  if (a->body == b->body) return false;
+  if (!LayersCollide(a->layer, b->layer)) return false;
+  return !IsIgnored(a->id, b->id);
+}
+
+bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+  BodyRec* a = impl->RecOf(o0);
+  BodyRec* b = impl->RecOf(o1);
+  if (!a || !b) return false;  // query objects use their own callbacks
+  if (a == b) return false;
+  if (!a->hasRigidbody() && !b->hasRigidbody()) return false;
+  if (a->trigger && b->trigger) return false;
+  if (!a->trigger && !b->trigger && !a->isDynamic() && !b->isDynamic()) return false;
+  if (a->colliders.empty() || b->colliders.empty()) return false;
+  // Coarse layer test over the layers present in each body; exact per collider for single-collider
+  // bodies (compound children are filtered again per pair of children).
+  bool any = false;
+  for (uint32_t bits = a->layerBits; bits && !any; bits &= bits - 1) {
+    int layer = __builtin_ctz(bits);
+    if (impl->matrix[layer] & b->layerBits) any = true;
+  }
+  if (!any) return false;
+  // Joint-linked bodies that must not collide are excluded by the dispatcher.
+  if (a->colliders.size() == 1 && b->colliders.size() == 1)
+    return impl->ColliderPairAllowed(a->colliders[0], b->colliders[0]);
+  return true;
+}
+
+namespace {
+
+// Contacts closer than this count as touching (Bullet keeps points a little apart as well).
+constexpr float kContactSlop = 0.01f;
+
+}  // namespace
+
+void PhysicsWorld::Impl::PostTick() {
+  int manifolds = dispatcher->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    BodyRec* b0 = RecOf(m->getBody0());
+    BodyRec* b1 = RecOf(m->getBody1());
+    if (!b0 || !b1) continue;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      if (pt.getDistance() > kContactSlop) continue;
+      ColliderRec* c0 = b0->ColliderAt(pt.m_index0);
+      ColliderRec* c1 = b1->ColliderAt(pt.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      if (!ColliderPairAllowed(c0, c1)) continue;
+      bool swap = c0->id > c1->id;
+      ColliderRec* ca = swap ? c1 : c0;
+      ColliderRec* cb = swap ? c0 : c1;
+      BodyRec* ba = swap ? b1 : b0;
+      BodyRec* bb = swap ? b0 : b1;
+      PairKey key{ca->id, cb->id};
+      auto [it, fresh] = stepContacts.try_emplace(key);
+      PairContact& pc = it->second;
+      if (fresh) {
+        pc.a = ca->collider;
+        pc.b = cb->collider;
+        pc.rbA = ca->owner;
+        pc.rbB = cb->owner;
+        pc.trigger = ca->collider->isTrigger() || cb->collider->isTrigger();
+        auto vel = [](BodyRec* r) { return r->isDynamic() ? r->preVelocity : (r->bt ? ToGlm(r->bt->getLinearVelocity()) : glm::vec3(0.0f)); };
+        pc.relativeVelocity = vel(bb) - vel(ba);
+      }
+      // Bullet's normal points from body 1 toward body 0.
+      glm::vec3 normal = ToGlm(pt.m_normalWorldOnB);
+      if (swap) normal = -normal;  // now from b toward a
+      if (pc.points.size() < 8) {
+        ContactPoint cp;
+        cp.point = ToGlm((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+        cp.normal = normal;
+        cp.separation = pt.getDistance();
+        cp.thisCollider = pc.a;
+        cp.otherCollider = pc.b;
+        pc.points.push_back(cp);
+      }
+      pc.impulse += normal * float(pt.getAppliedImpulse());
+    }
+  }
+}
+
+namespace {
+
+template <class F>
+void Deliver(Node* node, F&& call) {
+  if (!node || !node->IsAlive() || !node->activeInHierarchy()) return;
+  for (Component* c : node->components()) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (!b || !b->IsAlive()) continue;
+    try {
+      call(b);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Contact callback on \"") + node->name + "\" failed: " + e.what());
+    }
+  }
+}
+
+Collision MakeCollision(const PairContact& pc, bool forA) {
+  Collision col;
+  col.thisCollider = forA ? pc.a : pc.b;
+  col.collider = forA ? pc.b : pc.a;
+  col.rigidbody = forA ? pc.rbB : pc.rbA;
+  col.relativeVelocity = forA ? pc.relativeVelocity : -pc.relativeVelocity;
+  col.impulse = forA ? pc.impulse : -pc.impulse;
+  col.contacts.reserve(pc.points.size());
+  for (const ContactPoint& p : pc.points) {
+    ContactPoint cp = p;
+    if (!forA) {
+      cp.normal = -p.normal;
+      cp.thisCollider = pc.b;
+      cp.otherCollider = pc.a;
+    }
+    col.contacts.push_back(cp);
+  }
+  return col;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::Dispatch() {
+  struct PairEvent {
+    const PairContact* pair;
+    bool enter;
+  };
+  std::vector<PairEvent> events;
+  for (auto& [key, pc] : stepContacts)
+    if (!previousContacts.count(key)) events.push_back({&pc, true});
+  for (auto& [key, pc] : previousContacts)
+    if (!stepContacts.count(key)) events.push_back({&pc, false});
+  // Keep the pairs alive while callbacks run (they may start another step through nothing, but may
+  // query and change the world).
+  std::map<PairKey, PairContact> current = std::move(stepContacts);
+  std::map<PairKey, PairContact> previous = std::move(previousContacts);
+  stepContacts.clear();
+  for (auto& e : events) {
+    const PairContact& pc = *e.pair;
+    for (int side = 0; side < 2; ++side) {
+      Collider* self = side == 0 ? pc.a.Get() : pc.b.Get();
+      Collider* other = side == 0 ? pc.b.Get() : pc.a.Get();
+      if (!self || !other) continue;
+      Node* own = self->node();
+      Rigidbody* rb = side == 0 ? pc.rbA.Get() : pc.rbB.Get();
+      Node* rbNode = rb && rb->node() != own ? rb->node() : nullptr;
+      if (pc.trigger) {
+        Ref<Collider> otherRef(other);
+        auto call = [&](Behaviour* b) {
+          if (!otherRef) return;
+          if (e.enter) b->OnTriggerEnter(otherRef.Get());
+          else b->OnTriggerExit(otherRef.Get());
+        };
+        Deliver(own, call);
+        Deliver(rbNode, call);
+      } else {
+        Collision col = MakeCollision(pc, side == 0);
+        if (!e.enter) col.contacts.clear(), col.relativeVelocity = glm::vec3(0.0f), col.impulse = glm::vec3(0.0f);
+        auto call = [&](Behaviour* b) {
+          if (e.enter) b->OnCollisionEnter(col);
+          else b->OnCollisionExit(col);
+        };
+        Deliver(own, call);
+        Deliver(rbNode, call);
+      }
+    }
+  }
+  previousContacts = std::move(current);
+  // Pairs whose colliders are gone end silently.
+  std::erase_if(previousContacts, [](const auto& kv) { return !kv.second.a || !kv.second.b; });
+}
+
+}  // namespace engine

@@ -1,0 +1,222 @@
+#pragma once
+// Internal to engine/physics: the records behind PhysicsWorld, shared by the files that implement it
+// (PhysicsWorld.cpp: the step and the API; PhysicsBodies.cpp: body and collider records; PhysicsJoints.cpp:
+// joints; PhysicsContacts.cpp: pair filtering and contact dispatch; PhysicsQueries.cpp: queries).
+// Nothing outside engine/physics includes it.
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Node.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+inline glm::vec3 AbsScale(const Node* node) { return glm::abs(node->lossyScale()); }
+
+struct BodyRec;
+struct JointRec;
+
+struct ColliderRec {
+  PhysicsWorld::Impl* impl = nullptr;
+  Collider* collider = nullptr;
+  uint64_t id = 0;
+  BodyRec* body = nullptr;
+  Rigidbody* owner = nullptr;  // the attached rigidbody (also for trigger records)
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> triangles;
+  bool shapeDirty = true;
+  bool triangleMesh = false;
+  glm::vec3 builtScale{1.0f};
+  int childIndex = -1;
+  int layer = 0;
+  uint64_t nodeVersion = 0;
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;     // dynamic or kinematic owner; null for static and trigger records
+  Rigidbody* owner = nullptr;  // trigger records: the rigidbody the trigger moves with
+  Node* node = nullptr;
+  std::vector<ColliderRec*> colliders;
+  std::unique_ptr<btRigidBody> bt;
+  std::unique_ptr<btCompoundShape> compound;
+  bool inWorld = false;
+  bool dirty = true;        // shape, mass and flags rebuild (re-adds the body)
+  bool propsDirty = false;  // mass, drag, gravity, constraints (in place)
+  bool filterDirty = false; // re-add to refresh broadphase filtering
+  bool trigger = false;
+  bool promoted = false;    // a static collider that moved: simulated as kinematic from then on
+  uint64_t version = 0;
+  glm::vec3 scale{1.0f};
+  glm::vec3 comLocal{0.0f};  // centre of mass in the node's rotation frame (world units)
+  uint32_t layerBits = 0;
+  int depth = 0;
+  glm::vec3 preVelocity{0.0f};
+  std::vector<JointRec*> joints;
+  // Kinematic motion: node poses are sampled once per frame (tweens and clips move nodes per frame), the
+  // velocity is measured over game time between samples and extrapolated for extra steps in one frame.
+  glm::vec3 kinPos{0.0f};
+  glm::quat kinRot{1.0f, 0.0f, 0.0f, 0.0f};
+  double kinTime = -1.0;
+  glm::vec3 kinVel{0.0f}, kinAngVel{0.0f};
+  int kinPredicted = 0;
+  bool stepDriven = false;  // moved by MovePosition/MoveRotation (once per step)
+
+  bool isDynamic() const { return rb && !rb->isKinematic(); }
+  bool isKinematic() const { return (rb && rb->isKinematic()) || trigger || promoted; }
+  bool isStatic() const { return !rb && !trigger && !promoted; }
+  bool hasRigidbody() const { return rb || (trigger && owner) || promoted; }
+
+  ColliderRec* ColliderAt(int index) const {
+    if (colliders.empty()) return nullptr;
+    if (colliders.size() == 1) return colliders[0];
+    for (auto* c : colliders)
+      if (c->childIndex == index) return c;
+    for (auto* c : colliders)
+      if (c->triangleMesh) return c;
+    return colliders[0];
+  }
+
+  btTransform FrameFromNode() const {
+    glm::quat q = node->rotation();
+    glm::vec3 p = node->position() + q * comLocal;
+    return ToBt(p, q);
+  }
+};
+
+struct JointRec {
+  Joint* joint = nullptr;
+  BodyRec* a = nullptr;
+  BodyRec* b = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  btJointFeedback feedback;
+  bool dirty = true;
+  bool spring = false;
+};
+
+struct PairKey {
+  uint64_t a, b;
+  bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+  bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+};
+
+struct PairContact {
+  Ref<Collider> a, b;  // a has the lower id
+  Ref<Rigidbody> rbA, rbB;
+  bool trigger = false;
+  glm::vec3 relativeVelocity{0.0f};  // vB - vA
+  glm::vec3 impulse{0.0f};           // on A
+  std::vector<ContactPoint> points;  // normals point from B to A
+};
+
+struct PhysicsWorld::Impl {
+  Engine& engine;
+  PhysicsWorld* self;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  struct Filter : btOverlapFilterCallback {
+    Impl* impl;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  } filter;
+
+  std::unordered_map<Collider*, std::unique_ptr<ColliderRec>> colliders;
+  std::unordered_map<Rigidbody*, std::unique_ptr<BodyRec>> rigidbodies;
+  std::vector<std::unique_ptr<BodyRec>> looseBodies;  // static and trigger records
+  std::unordered_map<Joint*, std::unique_ptr<JointRec>> joints;
+  std::set<PairKey> ignored;
+  std::array<uint32_t, 32> matrix{};
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+  bool attachDirty = false;
+  bool orderDirty = true;
+  bool locked = false;
+  uint64_t steps = 0;
+  float stepDt = 0.02f;
+  std::vector<BodyRec*> ordered;  // every body, parents before children
+
+  std::map<PairKey, PairContact> stepContacts;
+  std::map<PairKey, PairContact> previousContacts;
+  int phaseId = 0;
+
+  Impl(Engine& e, PhysicsWorld* s) : engine(e), self(s) {}
+
+  // --- records
+  void AttachColliders();
+  BodyRec* DesiredBody(ColliderRec* c, Rigidbody** owner, bool* loose);
+  void Detach(ColliderRec* c);
+  void RemoveBody(BodyRec* body);
+  void DeleteLooseIfEmpty(BodyRec* body);
+  void Rebuild(BodyRec* body);
+  void ApplyProps(BodyRec* body);
+  bool BuildShape(ColliderRec* c, const glm::vec3& scale);
+  btTransform ChildTransform(BodyRec* body, ColliderRec* c) const;
+  void ComputeCenterOfMass(BodyRec* body);
+  void AddToWorld(BodyRec* body);
+  void RemoveFromWorld(BodyRec* body);
+  void BuildJoint(JointRec* j);
+  void DropConstraint(JointRec* j);
+  void ApplyStructure();
+  void SyncPoses(bool forStep);
+  void SyncKinematic(BodyRec* body, bool moved);
+  void UpdateOrder();
+  std::vector<BodyRec*> AllBodies();
+
+  // --- step
+  void PreTick(float dt);
+  void ApplySpringForces();
+  void PostTick();
+  void WriteBack();
+  void CheckJoints();
+  void Dispatch();
+
+  // --- filtering
+  bool LayersCollide(int a, int b) const { return ((matrix[a] >> b) & 1) != 0; }
+  bool ColliderPairAllowed(const ColliderRec* a, const ColliderRec* b) const;
+  bool IsIgnored(uint64_t a, uint64_t b) const { return ignored.count(a < b ? PairKey{a, b} : PairKey{b, a}) != 0; }
+
+  BodyRec* RecOf(const btCollisionObject* o) const { return o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr; }
+  BodyRec* RecOf(const Rigidbody* rb) const {
+    auto it = rigidbodies.find(const_cast<Rigidbody*>(rb));
+    return it == rigidbodies.end() ? nullptr : it->second.get();
+  }
+  // The body of a registered rigidbody, built now if it is pending (forces and velocities need it).
+  BodyRec* Ready(const Rigidbody* rb) {
+    BodyRec* rec = RecOf(rb);
+    if (!rec) return nullptr;
+    if (!rec->bt || rec->dirty || attachDirty) ApplyStructure();
+    return rec->bt ? rec : nullptr;
+  }
+  bool QueryAccepts(const ColliderRec* c, int mask, QueryTriggerInteraction q) const {
+    if (!c || !c->collider || !LayerMask::Contains(mask, c->layer)) return false;
+    bool triggers = q == QueryTriggerInteraction::Collide ||
+                    (q == QueryTriggerInteraction::UseGlobal && self->queriesHitTriggers);
+    return triggers || !c->collider->isTrigger();
+  }
+  ColliderRec* LeafCollider(const btCollisionShape* shape) const {
+    return shape ? static_cast<ColliderRec*>(shape->getUserPointer()) : nullptr;
+  }
+};
+
+// Bullet's filter for child pairs inside compound shapes (gCompoundChildShapePairCallback).
+bool ChildPairCallback(const btCollisionShape* s0, const btCollisionShape* s1);
+
+}  // namespace engine
