@@ -1,0 +1,190 @@
+#pragma once
+// Internal to engine/render/gl: the OpenGL 3.3 core backend on SDL2, shared by the files that implement it
+// (GLBackend.cpp: window, context and the frame; GLResources.cpp: shaders, meshes, textures and targets;
+// GLScenePass.cpp: cameras, shadows, lines, particles and image effects; GLUiPass.cpp: canvas batching and
+// glyph atlases; GLImmediateMode.cpp: the immediate-mode pass). Nothing outside engine/render/gl includes it.
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "engine/render/ImageEffect.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/gl/GLFunctions.h"
+
+struct ImGuiContext;
+
+namespace engine {
+class Font;
+class LineRenderer;
+class Mesh;
+class ParticleSystem;
+}  // namespace engine
+
+namespace engine::gl {
+
+// Compiles and links a program; 0 and the driver's log in error when either fails.
+GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error);
+
+// A program with its uniform locations looked up once.
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locations;
+  GLint operator[](const std::string& name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    GLint loc = gl::GetUniformLocation(id, name.c_str());
+    locations[name] = loc;
+    return loc;
+  }
+};
+
+// --- GPU copies of meshes and textures
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+  uint64_t version = 0;
+  std::shared_ptr<LifeToken> life;
+  uint64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+  uint64_t version = 0;
+  std::shared_ptr<LifeToken> life;
+  uint64_t lastUsed = 0;
+};
+
+// A glyph cache texture for one font at one raster size (8-bit coverage, shelf packing).
+struct GlyphAtlas {
+  static constexpr int SIZE = 1024;
+  GLuint texture = 0;
+  int x = 1, y = 1, rowHeight = 0;
+  struct Glyph {
+    glm::vec4 uv{0.0f};  // x0, y0, x1, y1 (y0 at the bitmap's bottom)
+    glm::vec2 size{0.0f}, offset{0.0f};
+  };
+  std::unordered_map<uint32_t, Glyph> glyphs;
+  std::weak_ptr<Font> font;
+};
+
+struct GLRenderTexture final : RenderTexture {
+  GLuint fbo = 0, texture = 0;
+  int w = 0, h = 0;
+  glm::ivec4 viewport{0};  // where a draw into it lands (the camera's rectangle for the camera target)
+  int width() const override { return w; }
+  int height() const override { return h; }
+};
+
+struct UiVertex {
+  glm::vec2 pos, uv;
+  glm::vec4 color;
+};
+
+struct ColorVertex {
+  glm::vec3 pos;
+  glm::vec2 uv;
+  glm::vec4 color;
+};
+
+class GLBackend final : public RenderBackend {
+ public:
+  ~GLBackend() override;
+  bool Init(const WindowOptions& options, std::string& error);
+
+  std::string name() const override { return _name; }
+  bool gpu() const override { return true; }
+  void Render(const RenderSystem::Frame& frame) override;
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  void Resize(int width, int height) override;
+  void SetFullScreen(bool fullscreen) override;
+  void SetVSync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+  void* nativeWindow() const override { return _window; }
+  void ProcessEvent(const void* sdlEvent) override;
+  void ApplyCursor(const std::shared_ptr<const Texture>& texture, glm::vec2 hotspot) override;
+  void Blit(RenderTexture* source, RenderTexture* destination, const Material* material) override;
+  bool SupportsShader(const std::string& fragmentSource) override { return EffectProgram(fragmentSource) != nullptr; }
+
+ private:
+  void EnsureTargets(int width, int height);
+  void DestroyTargets();
+  void MakeTarget(GLRenderTexture& target, int width, int height);
+  GpuMesh& Upload(const Mesh& mesh);
+  GLuint TextureId(const Texture* texture);
+  Program* EffectProgram(const std::string& fragmentBody);
+  void CollectGarbage();
+
+  void ShadowPass(const RenderSystem::Frame& frame);
+  void DrawCamera(const RenderSystem::Frame& frame, Camera* camera);
+  void DrawBackground(Camera* camera, const glm::vec4& pixelRect);
+  void DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, bool receiveShadows);
+  void DrawColorGeometry(const std::vector<ColorVertex>& vertices, int shape, const Texture* texture);
+  void AppendLine(const LineRenderer& line, const glm::vec3& eye, bool ortho, const glm::vec3& viewDir,
+                  std::vector<ColorVertex>& out);
+  void AppendParticles(const ParticleSystem& ps, const glm::vec3& camRight, const glm::vec3& camUp,
+                       std::vector<ColorVertex>& out);
+  void RunImageEffects(Camera* camera, const std::vector<ImageEffect*>& effects, const glm::ivec4& viewport);
+
+  void DrawUiLayers(const RenderSystem::Frame& frame);
+  void DrawCanvas(const UiDrawList::Canvas& canvas);
+  void InitImmediateMode();
+  void ShutdownImmediateMode();
+  void DrawImmediateMode(const RenderSystem::Frame& frame);
+  void UiQuadVertices(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& color);
+  void UiText(const engine::UiText& text);
+  void UiSetTexture(GLuint texture, bool alphaTexture);
+  void UiFlush();
+  void UiScissor(const std::vector<glm::vec4>& clips);
+  GlyphAtlas& Atlas(const std::shared_ptr<Font>& font, int rasterSize);
+  const GlyphAtlas::Glyph* AtlasGlyph(GlyphAtlas& atlas, const Font& font, uint32_t codepoint, int rasterSize);
+
+  SDL_Window* _window = nullptr;
+  SDL_GLContext _context = nullptr;
+  bool _visible = false;
+  bool _imgui = false;
+  ImGuiContext* _imguiContext = nullptr;
+  std::string _name;
+  int _samples = 0;
+  int _width = 0, _height = 0;
+  uint64_t _frame = 0;
+
+  GLuint _msFbo = 0, _msColor = 0, _msDepth = 0;
+  GLRenderTexture _resolved;   // single-sample copy: read back, shown, source of effects
+  GLRenderTexture _effectA, _effectB;
+  GLRenderTexture _cameraTarget;  // wraps _msFbo for the last effect of a chain
+  GLuint _shadowFbo = 0, _shadowMap = 0;
+  int _shadowSize = 0;
+  bool _shadowReady = false;
+  glm::mat4 _lightViewProj{1.0f};
+
+  Program _lit, _depth, _color, _ui, _blit;
+  std::map<std::string, Program> _effects;  // by fragment source; id 0 = failed to compile
+  GLuint _emptyVao = 0;
+  GLuint _dynVao = 0, _dynVbo = 0;     // lines and particles
+  GLuint _uiVao = 0, _uiVbo = 0;
+  GLuint _whiteTexture = 0;
+
+  std::unordered_map<const Mesh*, GpuMesh> _meshes;
+  std::unordered_map<const Texture*, GpuTexture> _textures;
+  std::map<std::pair<const Font*, int>, GlyphAtlas> _atlases;
+
+  // Per frame: light and camera.
+  glm::mat4 _viewProj{1.0f};
+  glm::vec3 _lightDir{0, -1, 0};
+  glm::vec3 _lightColor{1.0f};
+  glm::vec3 _ambient{0.5f};
+  bool _shadowsOn = false;
+  float _shadowStrength = 0.35f;
+
+  // UI batching state.
+  std::vector<UiVertex> _uiVertices;
+  GLuint _uiTexture = 0;
+  bool _uiAlphaTexture = false;
+  SDL_Cursor* _cursor = nullptr;
+};
+
+}  // namespace engine::gl

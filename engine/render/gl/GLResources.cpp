@@ -1,0 +1,225 @@
+#include "engine/render/gl/GLBackend.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GLShaders.h"
+
+namespace engine::gl {
+
+namespace {
+
+GLuint Compile(GLenum type, const std::string& source, std::string& error) {
+  GLuint shader = gl::CreateShader(type);
+  const char* text = source.c_str();
+  gl::ShaderSource(shader, 1, &text, nullptr);
+  gl::CompileShader(shader);
+  GLint ok = 0;
+  gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl::GetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = log;
+    gl::DeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    gl::DeleteShader(vs);
+    return 0;
+  }
+  GLuint program = gl::CreateProgram();
+  gl::AttachShader(program, vs);
+  gl::AttachShader(program, fs);
+  gl::LinkProgram(program);
+  gl::DeleteShader(vs);
+  gl::DeleteShader(fs);
+  GLint ok = 0;
+  gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl::GetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = log;
+    gl::DeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+// --- targets
+
+void GLBackend::MakeTarget(GLRenderTexture& target, int width, int height) {
+  target.w = width;
+  target.h = height;
+  target.viewport = {0, 0, width, height};
+  gl::GenTextures(1, &target.texture);
+  gl::BindTexture(GL_TEXTURE_2D, target.texture);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::GenFramebuffers(1, &target.fbo);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+}
+
+void GLBackend::DestroyTargets() {
+  for (GLRenderTexture* t : {&_resolved, &_effectA, &_effectB}) {
+    if (t->fbo) gl::DeleteFramebuffers(1, &t->fbo);
+    if (t->texture) gl::DeleteTextures(1, &t->texture);
+    t->fbo = t->texture = 0;
+  }
+  if (_msFbo) gl::DeleteFramebuffers(1, &_msFbo);
+  if (_msColor) gl::DeleteRenderbuffers(1, &_msColor);
+  if (_msDepth) gl::DeleteRenderbuffers(1, &_msDepth);
+  _msFbo = _msColor = _msDepth = 0;
+}
+
+void GLBackend::EnsureTargets(int width, int height) {
+  if (width == _width && height == _height && _msFbo) return;
+  DestroyTargets();
+  _width = width;
+  _height = height;
+  gl::GenRenderbuffers(1, &_msColor);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, _msColor);
+  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, width, height);
+  gl::GenRenderbuffers(1, &_msDepth);
+  gl::BindRenderbuffer(GL_RENDERBUFFER, _msDepth);
+  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_DEPTH24_STENCIL8, width, height);
+  gl::GenFramebuffers(1, &_msFbo);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, _msFbo);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msColor);
+  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _msDepth);
+  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    Log::Error("RenderSystem: the scene target is incomplete");
+  MakeTarget(_resolved, width, height);
+  MakeTarget(_effectA, width, height);
+  MakeTarget(_effectB, width, height);
+  _cameraTarget.fbo = _msFbo;
+  _cameraTarget.w = width;
+  _cameraTarget.h = height;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// --- meshes, textures and effect programs
+
+GpuMesh& GLBackend::Upload(const Mesh& mesh) {
+  GpuMesh& g = _meshes[&mesh];
+  g.lastUsed = _frame;
+  if (g.vao && g.life == mesh.Life() && g.version == mesh.version()) return g;
+  if (!g.vao) {
+    gl::GenVertexArrays(1, &g.vao);
+    gl::GenBuffers(1, &g.vbo);
+    gl::GenBuffers(1, &g.ibo);
+  }
+  g.life = mesh.Life();
+  g.version = mesh.version();
+  size_t n = mesh.vertices.size();
+  std::vector<float> data;
+  data.reserve(n * 12);
+  for (size_t i = 0; i < n; ++i) {
+    glm::vec3 p = mesh.vertices[i];
+    glm::vec3 nr = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0, 1, 0);
+    glm::vec2 t = i < mesh.uv.size() ? mesh.uv[i] : glm::vec2(0.0f);
+    glm::vec4 c = i < mesh.colors.size() ? mesh.colors[i] : glm::vec4(1.0f);
+    data.insert(data.end(), {p.x, p.y, p.z, nr.x, nr.y, nr.z, t.x, t.y, c.r, c.g, c.b, c.a});
+  }
+  std::vector<uint32_t> indices;
+  indices.reserve(mesh.indices.size());
+  for (uint32_t i : mesh.indices)
+    if (i < n) indices.push_back(i);
+  indices.resize(indices.size() / 3 * 3);
+  gl::BindVertexArray(g.vao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  gl::BufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_DYNAMIC_DRAW);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 4, indices.data(), GL_DYNAMIC_DRAW);
+  const GLsizei stride = 12 * sizeof(float);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)0);
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)(3 * sizeof(float)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)(6 * sizeof(float)));
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)(8 * sizeof(float)));
+  gl::BindVertexArray(0);
+  g.count = GLsizei(indices.size());
+  return g;
+}
+
+GLuint GLBackend::TextureId(const Texture* texture) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) return _whiteTexture;
+  GpuTexture& g = _textures[texture];
+  g.lastUsed = _frame;
+  if (g.id && g.life == texture->Life() && g.version == texture->version()) return g.id;
+  if (!g.id) gl::GenTextures(1, &g.id);
+  g.life = texture->Life();
+  g.version = texture->version();
+  gl::BindTexture(GL_TEXTURE_2D, g.id);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->pixels().data());
+  bool point = texture->filterMode == FilterMode::Point;
+  gl::GenerateMipmap(GL_TEXTURE_2D);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+  GLint wrap = texture->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  return g.id;
+}
+
+// GPU copies of meshes and textures that were not drawn for a while (their objects may be gone).
+void GLBackend::CollectGarbage() {
+  if (_frame % 120 != 0) return;
+  for (auto it = _meshes.begin(); it != _meshes.end();) {
+    if (!it->second.life->alive || _frame - it->second.lastUsed > 600) {
+      gl::DeleteVertexArrays(1, &it->second.vao);
+      gl::DeleteBuffers(1, &it->second.vbo);
+      gl::DeleteBuffers(1, &it->second.ibo);
+      it = _meshes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = _textures.begin(); it != _textures.end();) {
+    if (!it->second.life->alive || _frame - it->second.lastUsed > 600) {
+      gl::DeleteTextures(1, &it->second.id);
+      it = _textures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = _atlases.begin(); it != _atlases.end();) {
+    if (it->second.font.expired()) {
+      gl::DeleteTextures(1, &it->second.texture);
+      it = _atlases.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+Program* GLBackend::EffectProgram(const std::string& fragmentBody) {
+  auto it = _effects.find(fragmentBody);
+  if (it == _effects.end()) {
+    std::string error;
+    Program p;
+    p.id = Link(gl::kBlitVertex, std::string(gl::kEffectPrelude) + fragmentBody, error);
+    if (!p.id) Log::Error("RenderSystem: image effect shader does not compile: " + error);
+    it = _effects.emplace(fragmentBody, std::move(p)).first;
+  }
+  return it->second.id ? &it->second : nullptr;
+}
+
+}  // namespace engine::gl
