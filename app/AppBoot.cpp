@@ -1,8 +1,10 @@
 #include "app/AppBoot.h"
 
 #include <cctype>
+#include <filesystem>
 #include <iostream>
 
+#include "app/Arguments.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
 
@@ -31,11 +33,15 @@ std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, st
 
 bool LoadStartScene(engine::Engine& engine, const std::string& scene) {
   bool numeric = !scene.empty() && std::all_of(scene.begin(), scene.end(), [](unsigned char c) { return std::isdigit(c); });
-  std::string name = numeric ? engine.scenes().NameOfBuildIndex(std::stoi(scene)) : scene;
-  if (name.empty()) {
-    std::cerr << "tovrik: no scene with build index " << scene << "\n";
-    return false;
-  }
+  int index = -1;
+  std::string name = numeric && ParseIndex(scene, index) ? engine.scenes().NameOfBuildIndex(index) : numeric ? "" : scene;
+  int count = engine.scenes().sceneCountInBuildSettings();
+  if (name.empty())
+    throw UsageError("no scene with build index " + scene + " (build indexes 0 to " + std::to_string(count - 1) + ")");
+  std::error_code ec;
+  if (engine.scenes().BuildIndexOf(name) < 0 &&
+      !std::filesystem::is_regular_file(engine.assetsDir() + "/Scenes/" + name + ".json", ec))
+    throw UsageError("no scene \"" + name + "\" (give a build index or the name of a scene)");
   if (!engine.scenes().LoadSceneNow(name)) {
     std::cerr << "tovrik: " << engine.scenes().lastError() << "\n";
     return false;

@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/Arguments.h"
 #include "app/CommandTable.h"
+#include "app/StopSignal.h"
 
 namespace app {
 std::vector<Command>& CommandTable::All() {
@@ -14,22 +16,25 @@ std::vector<Command>& CommandTable::All() {
 }  // namespace app
 
 int main(int argc, char** argv) {
+  app::InstallStopSignals();
   CLI::App cli{"tovrik: a physics puzzle game with ragdoll stick figures"};
   cli.set_version_flag("--version", std::string("tovrik ") + TOVRIK_VERSION);
   cli.require_subcommand(1);
+  cli.footer("Exit codes: 0 success, 1 the command failed (a check failed, a file or store could not be read or\n"
+             "written), 2 wrong arguments (nothing ran).");
   app::CommonOptions common;
   auto commands = app::CommandTable::All();
   std::sort(commands.begin(), commands.end(), [](auto& a, auto& b) { return a.order < b.order; });
-  std::function<int()> run;
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
   for (auto& command : commands) {
     CLI::App* sub = cli.add_subcommand(command.name, command.description);
     sub->add_option("--data-dir", common.dataDir, "Folder for the store, logs and outputs");
-    sub->add_option("--log-level", common.logLevel, "debug, info, warning or error");
+    sub->add_option("--log-level", common.logLevel, "debug, info, warning or error")->check(app::LogLevelName());
     runners.emplace_back(sub, command.setup(*sub, common));
   }
-  CLI11_PARSE(cli, argc, argv);
-  for (auto& [sub, runner] : runners)
-    if (sub->parsed()) return runner();
-  return 1;
+  return app::RunCommandLine(cli, argc, argv, [&]() -> int {
+    for (auto& [sub, runner] : runners)
+      if (sub->parsed()) return runner();
+    return app::EXIT_USAGE;
+  });
 }

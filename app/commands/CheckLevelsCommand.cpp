@@ -4,7 +4,9 @@
 #include <iostream>
 #include <vector>
 
+#include "app/Arguments.h"
 #include "app/CommandTable.h"
+#include "app/StopSignal.h"
 #include "app/LevelPlay.h"
 #include "engine/core/Log.h"
 #include "game/tools/LevelRunner.h"
@@ -52,7 +54,7 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
   std::string error;
   if (!fresh(play, runner, error)) {
     std::cout << "check-levels: " << error << "\n";
-    return 2;
+    return app::EXIT_RUNTIME;
   }
   int count = runner->LevelCount();
   if (count == 0) {
@@ -63,17 +65,18 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
   int last = options.level > 0 ? options.level - 1 : count - 1;
   if (first >= count) {
     std::cout << "check-levels: there is no level " << options.level << " (" << count << " levels)\n";
-    return 2;
+    return app::EXIT_USAGE;
   }
   int failures = 0;
-  for (int index = first; index <= last; ++index) {
+  for (int index = first; index <= last && !app::StopRequested(); ++index) {
     LevelRunOptions run;
+    run.stop = &app::StopFlag();
     run.levelIndex = index;
     run.timeLimit = options.timeLimit;
     run.fps = options.fps.front();
     if (!fresh(play, runner, error)) {
       std::cout << "check-levels: " << error << "\n";
-      return 2;
+      return app::EXIT_RUNTIME;
     }
     LevelRunResult blank = runner->Run(run);  // no taps
     std::string ident = blank.levelIdent;
@@ -89,7 +92,7 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
         run.fps = fps;
         if (!fresh(play, runner, error)) {
           std::cout << "check-levels: " << error << "\n";
-          return 2;
+          return app::EXIT_RUNTIME;
         }
         LevelRunResult played = runner->Run(run);
         std::string at = " at " + std::to_string(int(fps)) + " fps";
@@ -110,6 +113,10 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
     std::cout.flush();
     if (!problems.empty()) ++failures;
   }
+  if (app::StopRequested()) {
+    std::cout << "check-levels: stopped\n";
+    return app::StopExitCode();
+  }
   std::cout << "check-levels: " << (last - first + 1 - failures) << " of " << (last - first + 1) << " levels pass\n";
   return failures == 0 ? 0 : 1;
 }
@@ -117,9 +124,10 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
 app::CommandRegistrar registrar({"check-levels", "Play every level with and without its solution and check the outcomes",
                                  [](CLI::App& sub, app::CommonOptions& common) -> std::function<int()> {
                                    auto options = std::make_shared<CheckOptions>();
-                                   sub.add_option("--level", options->level, "Check only this level (1-based number)");
-                                   sub.add_option("--time-limit", options->timeLimit, "Game seconds per run");
-                                   sub.add_option("--fps", options->fps, "Frame rates of the virtual clock to win at (the first also plays the run without taps)");
+                                   sub.add_option("--level", options->level, "Check only this level (1-based number)")->check(app::Within(1, 1e6));
+                                   sub.add_option("--time-limit", options->timeLimit, "Game seconds per run")->check(app::Positive(app::MAX_GAME_SECONDS));
+                                   sub.add_option("--fps", options->fps, "Frame rates of the virtual clock to win at (the first also plays the run without taps)")
+                                       ->check(app::Positive(app::MAX_FPS));
                                    sub.add_flag("--verbose", options->verbose, "Show the game's log");
                                    return [options, &common]() -> int { return RunCheck(*options, common); };
                                  },

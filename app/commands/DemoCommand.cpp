@@ -3,8 +3,10 @@
 #include <iostream>
 
 #include "app/AppBoot.h"
+#include "app/Arguments.h"
 #include "app/CommandTable.h"
 #include "app/LevelPlay.h"
+#include "app/StopSignal.h"
 #include "app/desktop/DesktopLoop.h"
 #include "app/desktop/Showcase.h"
 #include "engine/core/Log.h"
@@ -41,7 +43,10 @@ struct ReplayRecorder {
       size_t row = size_t(image.width) * 4;
       for (int y = 0; y < image.height; ++y)
         std::copy_n(image.rgba->data() + (image.height - 1 - y) * row, row, frame.rgba.data() + y * row);
-      frames.push_back(std::make_shared<gif::GifFrame>(gif::ScaleFrame(frame, 270, image.height * 270 / image.width)));
+      // At most 270 x 480, keeping the aspect (a thin capture must not become a frame thousands of rows high).
+      double scale = std::min({1.0, 270.0 / image.width, 480.0 / image.height});
+      int width = std::max(1, int(image.width * scale)), height = std::max(1, int(image.height * scale));
+      frames.push_back(std::make_shared<gif::GifFrame>(gif::ScaleFrame(frame, width, height)));
     });
   }
   void Save(engine::RenderSystem& rs, const std::string& file, double fps) {
@@ -50,6 +55,7 @@ struct ReplayRecorder {
     if (frames.empty()) return;
     gif::GifEncodeOptions encode;
     encode.framesPerSecond = std::max(1, int(fps / 3));
+    encode.cancel = &app::StopFlag();
     std::string error;
     if (gif::EncodeGif(frames, file, encode, error)) std::cout << "demo: replay " << file << "\n";
     else std::cout << "demo: no replay GIF (" << error << ")\n";
@@ -79,7 +85,7 @@ int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std:
   using ru::tovrik::game::tools::LevelRunOptions;
   using ru::tovrik::game::tools::TapScript;
   auto play = app::BootForLevels(common);
-  if (!play) return 2;
+  if (!play) return app::EXIT_RUNTIME;
   engine::Engine& engine = *play->boot->engine;
   auto& rs = engine.Service<engine::RenderSystem>();
   bool drawing = StartPictures(rs, options);
@@ -87,7 +93,7 @@ int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std:
   std::string error;
   if (!runner.Boot(error)) {
     std::cout << "demo: the game does not start: " << error << "\n";
-    return 1;
+    return app::EXIT_RUNTIME;
   }
   int count = std::min(options.levels, runner.LevelCount());
   int shots = 0, won = 0;
@@ -100,7 +106,7 @@ int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std:
   };
   ReplayRecorder replay;
   if (drawing && options.gif) replay.Attach(rs);
-  for (int index = 0; index < count; ++index) {
+  for (int index = 0; index < count && !app::StopRequested(); ++index) {
     LevelRunOptions run;
     run.levelIndex = index;
     run.fps = options.fps;
@@ -125,7 +131,7 @@ int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std:
     shoot(index, "start");
     size_t taps = 0;
     std::string outcome = "none";
-    while (runner.Step()) {
+    while (runner.Step() && !app::StopRequested()) {
       if (runner.result().taps.size() > taps) {
         taps = runner.result().taps.size();
         shoot(index, "tap" + std::to_string(taps));
@@ -143,20 +149,24 @@ int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std:
   }
   replay.Save(rs, out + "/demo-replay.gif", options.fps);
   engine.SendApplicationQuit();
+  if (app::StopRequested()) {
+    std::cout << "demo: stopped\n";
+    return app::StopExitCode();
+  }
   std::cout << "demo: done, " << won << " of " << count << " levels won; pictures in " << out << "\n";
   return 0;
 }
 
 int RunDemo(const DemoOptions& options, app::CommonOptions& common) {
   auto boot = app::BootEngine(common, true);
-  if (!boot) return 2;
+  if (!boot) return app::EXIT_RUNTIME;
   engine::Engine& engine = *boot->engine;
   std::string out = options.out.empty() ? boot->paths.data + "/demo" : options.out;
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   if (ec) {
     std::cerr << "tovrik: cannot create " << out << ": " << ec.message() << "\n";
-    return 2;
+    return app::EXIT_RUNTIME;
   }
   if (options.scene.empty()) {
     boot.reset();
@@ -165,7 +175,7 @@ int RunDemo(const DemoOptions& options, app::CommonOptions& common) {
   auto& rs = engine.Service<engine::RenderSystem>();
   bool drawing = StartPictures(rs, options);
 
-  if (!app::LoadStartScene(engine, options.scene)) return 1;
+  if (!app::LoadStartScene(engine, options.scene)) return app::EXIT_RUNTIME;
   if (app::desktop::EnsureCamera(engine)) std::cout << "demo: the scene has no camera; showing the sample level\n";
   std::cout << "demo: playing \"" << engine.activeScene().name() << "\" for " << options.seconds << " s\n";
 
@@ -186,12 +196,16 @@ int RunDemo(const DemoOptions& options, app::CommonOptions& common) {
   for (double t = step; t < options.seconds; t += step) {
     engine.RunFor(step, options.fps);
     shoot(std::to_string(int(t)) + "s");
-    if (engine.quitRequested()) break;
+    if (engine.quitRequested() || app::StopRequested()) break;
   }
-  engine.RunFor(std::max(0.0, options.seconds - engine.time().unscaledTime), options.fps);
+  if (!app::StopRequested()) engine.RunFor(std::max(0.0, options.seconds - engine.time().unscaledTime), options.fps);
   shoot("end");
   replay.Save(rs, out + "/demo-replay.gif", options.fps);
   engine.SendApplicationQuit();
+  if (app::StopRequested()) {
+    std::cout << "demo: stopped\n";
+    return app::StopExitCode();
+  }
   std::cout << "demo: done, " << engine.frameCount() << " frames; pictures in " << out << "\n";
   return 0;
 }
@@ -200,12 +214,13 @@ app::CommandRegistrar registrar({"demo", "Play offscreen and write screenshots a
                                  [](CLI::App& sub, app::CommonOptions& common) -> std::function<int()> {
                                    auto options = std::make_shared<DemoOptions>();
                                    sub.add_option("--out", options->out, "Folder for the pictures (default: <data dir>/demo)");
-                                   sub.add_option("--levels", options->levels, "How many of the first levels to play with their solutions");
+                                   sub.add_option("--levels", options->levels, "How many of the first levels to play with their solutions")
+                                       ->check(app::Within(1, 1e6));
                                    sub.add_option("--scene", options->scene, "Play this scene (name or build index) for --seconds instead");
-                                   sub.add_option("--seconds", options->seconds, "Seconds of game time to play a --scene");
-                                   sub.add_option("--fps", options->fps, "Frames per second of the virtual clock");
-                                   sub.add_option("--width", options->width, "Picture width in pixels");
-                                   sub.add_option("--height", options->height, "Picture height in pixels");
+                                   sub.add_option("--seconds", options->seconds, "Seconds of game time to play a --scene")
+                                       ->check(app::Positive(app::MAX_GAME_SECONDS));
+                                   sub.add_option("--fps", options->fps, "Frames per second of the virtual clock")->check(app::Positive(app::MAX_FPS));
+                                   app::AddPictureSize(sub, options->width, options->height);
                                    sub.add_flag("!--no-gif", options->gif, "Do not write the replay GIF");
                                    return [options, &common]() -> int { return RunDemo(*options, common); };
                                  },

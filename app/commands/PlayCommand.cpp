@@ -2,7 +2,9 @@
 #include <iostream>
 
 #include "app/AppBoot.h"
+#include "app/Arguments.h"
 #include "app/CommandTable.h"
+#include "app/StopSignal.h"
 #include "app/desktop/DesktopLoop.h"
 #include "engine/core/Clock.h"
 #include "publisher/DesktopSdk.h"
@@ -23,11 +25,12 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                        ->check(CLI::IsMember({"ok", "unavailable", "fail"}));
                                    return [options, &common]() -> int {
                                      auto boot = app::BootEngine(common, false, std::make_unique<engine::RealClock>());
-                                     if (!boot) return 2;
+                                     if (!boot) return app::EXIT_RUNTIME;
                                      // The desktop stands in for the publisher's native SDK.
                                      ru::tovrik::publisher::InstallDesktopSdk(
                                          *boot->engine, native_sdk::ParseAdsMode(options->sdkAds).value_or(native_sdk::AdsMode::Ok));
-                                     return app::desktop::RunWindow(*boot, options->scene);
+                                     int rc = app::desktop::RunWindow(*boot, options->scene);
+                                     return app::StopRequested() ? app::StopExitCode() : rc;
                                    };
                                  },
                                  1});

@@ -4,8 +4,10 @@
 #include <iostream>
 
 #include "app/AppBoot.h"
+#include "app/Arguments.h"
 #include "app/CommandTable.h"
 #include "app/LevelPlay.h"
+#include "app/StopSignal.h"
 #include "core/managers/GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
@@ -45,12 +47,24 @@ struct SimOptions {
 
 int RunScene(const SimOptions& options, app::CommonOptions& common) {
   auto boot = app::BootEngine(common, true);
-  if (!boot) return 2;
+  if (!boot) return app::EXIT_RUNTIME;
   auto& engine = *boot->engine;
-  if (!app::LoadStartScene(engine, options.scene)) return 1;
+  // A scene whose objects throw while they start is a game that did not boot.
+  int failures = 0;
+  int listener = engine::Log::AddListener([&failures](engine::LogLevel level, const std::string&) {
+    if (level >= engine::LogLevel::Error) ++failures;
+  });
+  struct Unlisten {
+    int id;
+    ~Unlisten() { engine::Log::RemoveListener(id); }
+  } unlisten{listener};
+  if (!app::LoadStartScene(engine, options.scene)) return app::EXIT_RUNTIME;
   engine::Log::Info("sim: scene \"" + engine.activeScene().name() + "\" loaded");
-  if (options.frames >= 0) engine.RunFrames(options.frames, options.fps);
-  else engine.RunFor(options.seconds, options.fps);
+  // In one-second slices so that a stop signal ends a long run promptly.
+  double frames = options.frames >= 0 ? options.frames : std::ceil(options.seconds * options.fps - 1e-9);
+  int slice = std::max(1, int(options.fps));
+  for (double done = 0; done < frames && !app::StopRequested(); done += slice)
+    engine.RunFrames(int(std::min<double>(slice, frames - done)), options.fps);
   engine::Log::Info("sim: ran " + std::to_string(engine.frameCount()) + " frames, " + std::to_string(engine.time().time) + " s");
   if (auto* root = ru::tovrik::core::GameManager::instance) {
     std::string names;
@@ -59,7 +73,12 @@ int RunScene(const SimOptions& options, app::CommonOptions& common) {
     engine::Log::Info("sim: managers: " + names);
   }
   engine.SendApplicationQuit();
-  return 0;
+  if (app::StopRequested()) return app::StopExitCode();
+  if (failures > 0) {
+    std::cerr << "tovrik: the game logged " << failures << " error" << (failures == 1 ? "" : "s") << " (see the log)\n";
+    return app::EXIT_RUNTIME;
+  }
+  return app::EXIT_OK;
 }
 
 int RunLevel(const SimOptions& options, app::CommonOptions& common) {
@@ -73,12 +92,12 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
     auto script = app::ReadTapScriptArgument(options.taps, error);
     if (!script) {
       std::cerr << "tovrik: " << error << "\n";
-      return 2;
+      return app::EXIT_USAGE;
     }
     run.script = *script;
   }
   auto play = app::BootForLevels(common);
-  if (!play) return 2;
+  if (!play) return app::EXIT_RUNTIME;
   engine::Log::SetConsoleEnabled(false);
   engine::Engine& engine = *play->boot->engine;
   bool drawing = false;
@@ -98,18 +117,17 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
   LevelRunner runner(engine);
   if (!runner.Boot(error)) {
     std::cerr << "tovrik: " << error << "\n";
-    return 2;
+    return app::EXIT_RUNTIME;
   }
-  if (options.level < 1 || options.level > runner.LevelCount()) {
-    std::cerr << "tovrik: there is no level " << options.level << " (levels 1 to " << runner.LevelCount() << ")\n";
-    return 2;
-  }
+  if (options.level < 1 || options.level > runner.LevelCount())
+    throw app::UsageError("there is no level " + std::to_string(options.level) + " (levels 1 to " +
+                          std::to_string(runner.LevelCount()) + ")");
   if (options.solution) {
     std::string ident = ru::tovrik::game::Data::GameStaticDataContainer::Current()->GetLevelByIndex(run.levelIndex)->Ident;
     auto script = TapScript::LoadSolution(ident, error);
     if (!script) {
       std::cerr << "tovrik: " << error << "\n";
-      return 2;
+      return app::EXIT_RUNTIME;
     }
     run.script = *script;
   }
@@ -149,7 +167,7 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
     trace();
     // The first picture after the first frame of the level (the last drawn frame is the scene before).
     bool first = true;
-    while (runner.Step()) {
+    while (runner.Step() && !app::StopRequested()) {
       snap(first);
       first = false;
       trace();
@@ -159,27 +177,35 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
   auto result = runner.Finish();
   for (const auto& line : result.ToJsonLines()) std::cout << line << "\n";
   engine.SendApplicationQuit();
-  return result.outcome == "error" ? 1 : 0;
+  if (app::StopRequested()) return app::StopExitCode();
+  return result.outcome == "error" ? app::EXIT_RUNTIME : app::EXIT_OK;
 }
 
 app::CommandRegistrar registrar({"sim", "Run a scene, or play one level with a tap script, headless on the virtual clock",
                                  [](CLI::App& sub, app::CommonOptions& common) -> std::function<int()> {
                                    auto options = std::make_shared<SimOptions>();
                                    sub.add_option("--scene", options->scene, "Scene name or build index");
-                                   sub.add_option("--frames", options->frames, "Frames to run");
-                                   sub.add_option("--seconds", options->seconds, "Seconds of game time to run");
-                                   sub.add_option("--fps", options->fps, "Frames per second of the virtual clock");
-                                   sub.add_option("--level", options->level, "Play this level (1-based number) and print the outcome as JSON lines");
-                                   sub.add_option("--taps", options->taps, "Tap script for --level: a file or inline JSON");
-                                   sub.add_flag("--solution", options->solution, "Play --level with its stored solution");
-                                   sub.add_option("--time-limit", options->timeLimit, "Game seconds before a level run gives up");
-                                   sub.add_option("--after", options->after, "Game seconds to keep playing after the outcome");
+                                   auto* frames = sub.add_option("--frames", options->frames, "Frames to run")
+                                                      ->check(app::Within(1, app::MAX_GAME_SECONDS * app::MAX_FPS));
+                                   sub.add_option("--seconds", options->seconds, "Seconds of game time to run")
+                                       ->check(app::Positive(app::MAX_GAME_SECONDS))
+                                       ->excludes(frames);
+                                   sub.add_option("--fps", options->fps, "Frames per second of the virtual clock")->check(app::Positive(app::MAX_FPS));
+                                   sub.add_option("--level", options->level, "Play this level (1-based number) and print the outcome as JSON lines")
+                                       ->check(app::Within(1, 1e6));
+                                   auto* taps = sub.add_option("--taps", options->taps, "Tap script for --level: a file or inline JSON");
+                                   sub.add_flag("--solution", options->solution, "Play --level with its stored solution")->excludes(taps);
+                                   sub.add_option("--time-limit", options->timeLimit, "Game seconds before a level run gives up")
+                                       ->check(app::Positive(app::MAX_GAME_SECONDS));
+                                   sub.add_option("--after", options->after, "Game seconds to keep playing after the outcome")
+                                       ->check(app::Within(0, app::MAX_GAME_SECONDS));
                                    sub.add_option("--shots", options->shots, "Folder for offscreen pictures of a level run");
-                                   sub.add_option("--shot-every", options->shotEvery, "Game seconds between pictures");
+                                   sub.add_option("--shot-every", options->shotEvery, "Game seconds between pictures")
+                                       ->check(app::Positive(app::MAX_GAME_SECONDS));
                                    sub.add_option("--trace", options->trace, "Node paths in the level (comma-separated) whose positions to print");
-                                   sub.add_option("--trace-every", options->traceEvery, "Game seconds between trace lines");
-                                   sub.add_option("--width", options->width, "Picture width");
-                                   sub.add_option("--height", options->height, "Picture height");
+                                   sub.add_option("--trace-every", options->traceEvery, "Game seconds between trace lines")
+                                       ->check(app::Positive(app::MAX_GAME_SECONDS));
+                                   app::AddPictureSize(sub, options->width, options->height);
                                    return [options, &common]() -> int {
                                      return options->level > 0 ? RunLevel(*options, common) : RunScene(*options, common);
                                    };

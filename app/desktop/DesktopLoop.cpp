@@ -1,5 +1,8 @@
 #include "app/desktop/DesktopLoop.h"
 
+#include "app/Arguments.h"
+#include "app/StopSignal.h"
+
 #include "app/desktop/Showcase.h"
 
 #include <chrono>
@@ -96,7 +99,7 @@ int RunWindow(Boot& boot, const std::string& scene) {
   std::string error;
   if (!rs.StartWindow(window, error)) {
     std::cerr << "tovrik: cannot open the game window: " << error << "\n";
-    return 3;
+    return EXIT_RUNTIME;
   }
   auto* sdlWindow = static_cast<SDL_Window*>(rs.nativeWindow());
   auto syncSize = [&] {
@@ -137,7 +140,7 @@ int RunWindow(Boot& boot, const std::string& scene) {
 
   using clock = std::chrono::steady_clock;
   bool running = true;
-  while (running && !engine.quitRequested()) {
+  while (running && !engine.quitRequested() && !StopRequested()) {
     auto frameStart = clock::now();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {

@@ -111,8 +111,15 @@ void Engine::DestroyAllObjects() {
 
 // ---------------------------------------------------------------- frame
 
+namespace {
+void CheckFrameRate(double fps) {
+  if (!std::isfinite(fps) || fps <= 0) throw std::invalid_argument("Engine: frame rate " + std::to_string(fps) + " is not a positive number");
+}
+}  // namespace
+
 void Engine::RunFrames(int frames, double fps) {
   if (!_virtualClock) throw std::logic_error("Engine::RunFrames needs the virtual clock");
+  CheckFrameRate(fps);
   for (int i = 0; i < frames; ++i) {
     _virtualClock->Advance(1.0 / fps);
     Tick();
@@ -120,8 +127,15 @@ void Engine::RunFrames(int frames, double fps) {
 }
 
 void Engine::RunFor(double seconds, double fps) {
-  int frames = int(std::ceil(seconds * fps - 1e-9));
-  RunFrames(std::max(frames, 0), fps);
+  CheckFrameRate(fps);
+  if (!(seconds > 0)) return;
+  // In chunks: seconds * fps can pass the range of an int.
+  double frames = std::ceil(seconds * fps - 1e-9);
+  while (frames > 0) {
+    int chunk = int(std::min(frames, 1e6));
+    RunFrames(chunk, fps);
+    frames -= chunk;
+  }
 }
 
 bool Engine::RunUntil(const std::function<bool()>& pred, double maxSeconds, double fps) {

@@ -281,7 +281,7 @@ LevelRunResult LevelRunner::Finish() {
 
 LevelRunResult LevelRunner::Run(const LevelRunOptions& options) {
   if (!Begin(options)) return Finish();
-  while (Step()) {
+  while (Step() && !(options.stop && options.stop->load())) {
   }
   return Finish();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ struct LevelRunOptions {
   double timeLimit = 30.0;    // game seconds; the script's own limit wins when it has one
   double fps = 60.0;          // frames per second of the virtual clock
   double afterWinSeconds = 0.0;  // keep playing this long after the outcome (lets the result window open)
+  const std::atomic<bool>* stop = nullptr;  // Run() ends the attempt early once this turns true
 };
 
 // What one scripted attempt at a level did.

@@ -73,8 +73,13 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
   std::unique_ptr<liq_result, ResultDeleter> result(rawResult);
   liq_set_dithering_level(result.get(), 1.0f);
 
+  auto cancelled = [&] { return options.cancel && options.cancel->load(); };
   std::vector<std::vector<unsigned char>> indexed(frames.size());
   for (size_t i = 0; i < frames.size(); ++i) {
+    if (cancelled()) {
+      error = "stopped";
+      return false;
+    }
     indexed[i].resize(size_t(width) * size_t(height));
     if (liq_write_remapped_image(result.get(), images[i].get(), indexed[i].data(), indexed[i].size()) != LIQ_OK) {
       error = "cannot map a frame to the palette";
@@ -119,6 +124,11 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
   }
   int delay = std::max(2, int(100.0 / std::max(1, options.framesPerSecond) + 0.5));  // hundredths of a second
   for (size_t i = 0; ok && i < frames.size(); ++i) {
+    if (cancelled()) {
+      ok = false;
+      error = "stopped";
+      break;
+    }
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
     gcb.UserInputFlag = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct GifEncodeOptions {
   int quality = 100;
   // Every n-th frame feeds the shared palette (1 = all frames).
   int framesPerColorSample = 12;
+  // When set and it turns true (a stop signal), encoding gives up between frames with the error
+  // "stopped" and leaves no file behind.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Encodes the frames (all of the same size) as one animated GIF with a shared 256-colour palette and
