@@ -1,10 +1,12 @@
 #include "publisher/BuildSettings.h"
 
+#include "engine/core/EngineLocal.h"
+
 namespace ru::tovrik::publisher {
 
 BuildSettings& BuildSettings::Current() {
-  static BuildSettings settings;
-  return settings;
+  static engine::EngineLocal<BuildSettings> settings;
+  return settings.Get();
 }
 
 void BuildSettings::Reset() { Current() = BuildSettings(); }

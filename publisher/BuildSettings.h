@@ -4,8 +4,8 @@
 namespace ru::tovrik::publisher {
 
 // Build settings of the publisher release, kept in one place. The values are read at run time through
-// Current(), so tests (and the desktop command line) can point them elsewhere; Reset() restores these
-// defaults.
+// Current(), so tests (and the desktop command line) can point them elsewhere; each engine starts with these
+// defaults, and Reset() restores them.
 struct BuildSettings {
   // Crash reporter application id (10 lowercase hexadecimal characters).
   std::string CrashReporterAppId = "5c0e7a19b3";

@@ -6,6 +6,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
@@ -27,6 +28,16 @@ bool OstrelSDKManager::isFullShowTime = false;
 namespace {
 
 constexpr const char* kNoAdToast = "暂无广告！";
+
+// The bridge's static callbacks hold calls into the game of one engine's run; they go when that engine ends,
+// so a later run never calls into objects that are gone.
+struct StaticsLease {
+  ~StaticsLease() {
+    OstrelSDKManager::RewardAction = nullptr;
+    OstrelSDKManager::musicResumeAction = nullptr;
+    OstrelSDKManager::isFullShowTime = false;
+  }
+};
 
 engine::Node* FindActiveByName(engine::Node* node, const std::string& name) {
   if (!node->activeInHierarchy()) return nullptr;
@@ -76,6 +87,8 @@ bool ParseMessage(const std::string& text, OstrelSDKManager::Message& out, std::
 }  // namespace
 
 void OstrelSDKManager::Awake() {
+  static engine::EngineLocal<StaticsLease> lease;
+  lease.Get();
   androidClass = std::make_unique<engine::platform::JavaClass>(BuildSettings::Current().SdkProxyClassName);
   _instance = this;
   node()->DontDestroyOnLoad();

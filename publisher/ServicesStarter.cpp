@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Log.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/Paths.h"
@@ -25,6 +26,12 @@ std::string StateFolder() {
   if (!engine || engine->dataDir().empty() || engine->dataDir() == user.data) return user.state;
   return engine::platform::Paths::ForUser(engine->dataDir()).state;
 }
+
+// The crash reporter a scene starts belongs to its engine: its handlers go when the engine ends, so they
+// never outlive the run that installed them (a test process runs many engines).
+struct CrashReporterLease {
+  ~CrashReporterLease() { crash_reporter::CrashReporter::Shutdown(); }
+};
 
 }  // namespace
 
@@ -50,6 +57,8 @@ void ServicesStarter::Start() {
 }
 
 void ServicesStarter::InitCrashReporter() {
+  static engine::EngineLocal<CrashReporterLease> lease;
+  lease.Get();
   crash_reporter::CrashReporter::SetDebugMode(true);
   if (crash_reporter::CrashReporter::Init(BuildSettings::Current().CrashReporterAppId, CrashFolder()))
     crash_reporter::CrashReporter::EnableExceptionHandling();

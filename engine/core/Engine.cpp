@@ -7,6 +7,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/scene/Scene.h"
@@ -42,6 +43,7 @@ void CollectPreOrder(Node* node, std::vector<Node*>& out, bool activeOnly) {
 Engine::Engine(EngineOptions options) : _options(std::move(options)) {
   if (currentEngine) throw std::logic_error("Engine: another engine is still alive; destroy it first");
   currentEngine = this;
+  detail::ResetStandIns();
   if (_options.clock) {
     _clock = std::move(_options.clock);
   } else {
@@ -81,12 +83,53 @@ Engine::~Engine() {
   _serviceIndex.clear();
   _resources.reset();
   _persistent.reset();
+  // Hooks and caches owned by this engine go last: the objects and services above may still use them.
+  {
+    std::map<const void*, std::shared_ptr<void>> locals;
+    {
+      std::lock_guard lock(_localsMutex);
+      locals.swap(_locals);
+    }
+  }
   if (_ownsDataDir) {
     std::error_code ec;
     std::filesystem::remove_all(_options.dataDir, ec);
   }
   currentEngine = nullptr;
+  detail::ResetStandIns();
 }
+
+void* Engine::LocalSlot(const void* key, std::shared_ptr<void> (*make)()) {
+  std::lock_guard lock(_localsMutex);
+  auto& slot = _locals[key];
+  if (!slot) slot = make();
+  return slot.get();
+}
+
+namespace detail {
+namespace {
+struct StandIns {
+  std::mutex mutex;
+  std::vector<std::pair<void (*)(void*), void*>> resets;
+};
+StandIns& AllStandIns() {
+  static StandIns standIns;
+  return standIns;
+}
+}  // namespace
+
+void AddStandInReset(void (*reset)(void*), void* local) {
+  auto& all = AllStandIns();
+  std::lock_guard lock(all.mutex);
+  all.resets.emplace_back(reset, local);
+}
+
+void ResetStandIns() {
+  auto& all = AllStandIns();
+  std::lock_guard lock(all.mutex);
+  for (auto& [reset, local] : all.resets) reset(local);
+}
+}  // namespace detail
 
 Engine& Engine::Current() {
   if (!currentEngine) throw std::logic_error("Engine::Current: no engine exists");

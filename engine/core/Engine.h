@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -112,6 +113,10 @@ class Engine {
     auto it = _serviceIndex.find(std::type_index(typeid(T)));
     return it == _serviceIndex.end() ? nullptr : static_cast<T*>(it->second);
   }
+
+  // Internal (EngineLocal): the engine's value for a process-wide slot, made by `make` on first use;
+  // destroyed when the engine ends, after the objects and services. Safe from any thread.
+  void* LocalSlot(const void* key, std::shared_ptr<void> (*make)());
 
   // Hooks a callback into a phase; lower priority runs first. Returns an id for RemovePhaseCallback.
   int AddPhaseCallback(FramePhase phase, int priority, std::function<void()> callback);
@@ -224,6 +229,9 @@ class Engine {
 
   std::vector<std::unique_ptr<EngineService>> _services;
   std::map<std::type_index, void*> _serviceIndex;
+
+  std::recursive_mutex _localsMutex;  // a value's constructor may ask for another
+  std::map<const void*, std::shared_ptr<void>> _locals;
 };
 
 // Destroys a node (with its subtree) or a component at the end of the frame (or after delaySeconds).

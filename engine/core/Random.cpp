@@ -2,12 +2,18 @@
 
 #include <cmath>
 
+#include "engine/core/EngineLocal.h"
+
 namespace engine {
 
 namespace {
+struct SharedGenerator {
+  std::mt19937 generator{12345u};
+};
+// Owned by the engine: every engine starts from the same seed whatever ran before it.
 std::mt19937& Shared() {
-  static std::mt19937 generator(12345u);
-  return generator;
+  static EngineLocal<SharedGenerator> shared;
+  return shared.Get().generator;
 }
 
 // Draws are done by hand rather than with std distributions so that the sequence is the same with

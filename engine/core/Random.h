@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// The shared, seedable pseudo-random generator of the game (one per process). The same seed always gives
-// the same sequence.
+// The shared, seedable pseudo-random generator of the game (one per engine, seeded alike at its start). The
+// same seed always gives the same sequence.
 class Random {
  public:
   // Re-seeds the shared generator.

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Log.h"
 
 namespace engine::platform {
@@ -15,9 +16,13 @@ namespace {
 constexpr size_t kMaxLength = 2048;
 constexpr std::array<const char*, 5> kSchemes = {"http", "https", "mailto", "market", "appmarket"};
 
+struct HandlerSlot {
+  std::function<bool(const std::string&)> handler;
+};
+// Owned by the engine: a test's handler ends with its engine.
 std::function<bool(const std::string&)>& Handler() {
-  static std::function<bool(const std::string&)> handler;
-  return handler;
+  static EngineLocal<HandlerSlot> slot;
+  return slot.Get().handler;
 }
 }  // namespace
 

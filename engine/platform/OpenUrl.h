@@ -14,8 +14,8 @@ std::string CheckUrl(const std::string& url);
 // the address (tests and demo runs never start a browser).
 bool OpenUrl(const std::string& url);
 
-// Replaces the platform opener (tests); the handler gets only addresses that passed the check. An empty
-// function restores the platform.
+// Replaces the platform opener (tests) for the current engine's life; the handler gets only addresses that
+// passed the check. An empty function restores the platform.
 void SetOpenUrlHandler(std::function<bool(const std::string&)> handler);
 
 }  // namespace engine::platform

@@ -8,6 +8,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -191,9 +192,17 @@ std::shared_ptr<Mesh> Mesh::MakeQuad(float width, float height) {
   return b.Done();
 }
 
+namespace {
+struct PrimitiveCache {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<Mesh>> meshes;
+};
+}  // namespace
+
 std::shared_ptr<Mesh> Mesh::Primitive(const std::string& name) {
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<Mesh>> cache;
+  // One set per engine: a mesh changed or uploaded under one engine is not handed to the next.
+  static EngineLocal<PrimitiveCache> primitives;
+  auto& [mutex, cache] = primitives.Get();
   std::lock_guard lock(mutex);
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;

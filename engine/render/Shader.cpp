@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/EngineLocal.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -15,10 +16,18 @@ std::string Shader::FragmentSource() const {
   return source;
 }
 
+namespace {
+struct ShaderCache {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<Shader>> shaders;
+};
+}  // namespace
+
 std::shared_ptr<Shader> Shader::Find(const std::string& name) {
   static const char* builtins[] = {"Lit", "Unlit", "Transparent", "Particles", "Sprite"};
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<Shader>> cache;
+  // One set per engine, like its programs on the GPU.
+  static EngineLocal<ShaderCache> shaders;
+  auto& [mutex, cache] = shaders.Get();
   std::lock_guard lock(mutex);
   for (const char* b : builtins) {
     if (name != b) continue;

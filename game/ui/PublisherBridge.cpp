@@ -1,5 +1,6 @@
 #include "game/ui/PublisherBridge.h"
 
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Log.h"
 #include "publisher/OstrelSDKManager.h"
 
@@ -16,9 +17,13 @@ void ShowThroughSdk(const std::string& position, std::function<void()> onReward,
   sdk->ShowReward(position, std::move(onReward), std::move(musicResume));
 }
 
+// Owned by the engine: a test's call never outlives its engine.
+struct ShowRewardHook {
+  PublisherBridge::ShowRewardFn fn = ShowThroughSdk;
+};
 PublisherBridge::ShowRewardFn& ShowRewardSlot() {
-  static PublisherBridge::ShowRewardFn fn = ShowThroughSdk;
-  return fn;
+  static engine::EngineLocal<ShowRewardHook> hook;
+  return hook.Get().fn;
 }
 }  // namespace
 

@@ -5,7 +5,7 @@
 namespace ru::tovrik::game::ui {
 
 // The game's door to the publisher's SDK bridge: rewarded videos go to the scene's OstrelSDKManager;
-// tests may put their own call in with SetShowReward.
+// tests may put their own call in with SetShowReward (it lasts as long as the current engine).
 class PublisherBridge {
  public:
   using ShowRewardFn = std::function<void(const std::string& position, std::function<void()> onReward,

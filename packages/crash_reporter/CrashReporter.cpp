@@ -303,6 +303,14 @@ void CrashReporter::Shutdown() {
     s.handlersInstalled = false;
   }
   if (s.log.is_open()) s.log.close();
+  // The next start begins clean: no lines, mode or folder of this run carry over.
+  s.beforeInit.clear();
+  for (auto& line : s.ring) line[0] = 0;
+  s.ringNext = 0;
+  s.debug = false;
+  s.appId[0] = 0;
+  s.reportDir[0] = 0;
+  s.logFile.clear();
   s.initialized = false;
 }
 

@@ -26,7 +26,8 @@ class CrashReporter {
   // (lines logged before Init are written when the file opens).
   static void Log(CrashLogLevel level, const std::string& text);
 
-  // Restores the previous handlers and closes the log file (tests, orderly shutdown).
+  // Restores the previous handlers, closes the log file and forgets the kept lines, the debug mode and the
+  // folder (tests, orderly shutdown).
   static void Shutdown();
 
   static std::string ReportDir();

@@ -1,12 +1,17 @@
+#include "engine/core/EngineLocal.h"
 #include "packages/haptics/GamepadHaptics.h"
 #include "packages/haptics/HapticsService.h"
 
 namespace haptics {
 
 namespace {
+struct Slot {
+  std::shared_ptr<IHapticsService> service;
+};
+// Owned by the engine, so a test's service ends with its engine.
 std::shared_ptr<IHapticsService>& Installed() {
-  static std::shared_ptr<IHapticsService> service;
-  return service;
+  static engine::EngineLocal<Slot> slot;
+  return slot.Get().service;
 }
 }  // namespace
 

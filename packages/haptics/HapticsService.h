@@ -23,8 +23,8 @@ class IHapticsService {
   virtual void SelectionChanged() = 0;
 };
 
-// Access to the process's haptics service. The desktop default is the gamepad rumble service; a platform
-// build or a test installs its own with SetService.
+// Access to the haptics service of the running engine. The desktop default is the gamepad rumble service; a
+// platform build or a test installs its own with SetService (it lasts as long as the current engine).
 class Haptics {
  public:
   // The installed service, or the desktop default made on first use.

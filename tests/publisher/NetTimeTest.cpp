@@ -137,9 +137,9 @@ TEST(WebRequest, ReportsStatusHeadersInOrderAndErrors) {
 
 TEST(NetTime, DisplayRoutineShowsTheServerTimeTwiceASecond) {
   LoopbackServer server;
-  BuildSettings::Current().TimeServerUrl = server.Url("/date");
   {
     engine::Engine engine;
+    BuildSettings::Current().TimeServerUrl = server.Url("/date");
     auto* clock = engine::Node::Create("Clock");
     auto* netTime = clock->AddComponent<NetTime>();
     netTime->textTime = engine::Node::Create("Label", clock)->AddComponent<engine::Text>();
@@ -152,7 +152,6 @@ TEST(NetTime, DisplayRoutineShowsTheServerTimeTwiceASecond) {
     engine.RunFor(0.5);
     EXPECT_EQ(netTime->shownText, "0001-01-01 00:00:00");
   }
-  BuildSettings::Reset();
 }
 
 }  // namespace

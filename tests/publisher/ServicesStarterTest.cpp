@@ -58,6 +58,11 @@ TEST_F(ServicesStarterTest, StartsAnalyticsAndTheCrashReporterBeforeTheFirstFram
   engine->RunFrames(1);
   EXPECT_EQ(Count("getTdid"), 2u);
   EXPECT_EQ(Lines(ServicesStarter::AnalyticsFolder() + "/events.jsonl", "session_start"), 2u);
+
+  // The reporter's handlers belong to the run that installed them.
+  engine.reset();
+  EXPECT_FALSE(crash_reporter::CrashReporter::Initialized());
+  EXPECT_FALSE(crash_reporter::CrashReporter::DebugMode());
 }
 
 TEST(GameTools, TimeInMillisReadsTheLocalClock) {
