@@ -12,6 +12,7 @@ namespace app {
 
 std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, std::unique_ptr<engine::Clock> clock) {
   auto boot = std::make_unique<Boot>();
+  if (!AssetsFolderUsable(options.assetsDir)) return nullptr;
   boot->paths = engine::platform::Paths::ForUser(options.dataDir);
   if (!boot->paths.Create()) {
     std::cerr << "tovrik: cannot create the data folders under " << boot->paths.data << "\n";
@@ -25,10 +26,22 @@ std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, st
   engine::Log::OpenFile(boot->paths.state + "/tovrik.log");
   engine::EngineOptions engineOptions;
   engineOptions.clock = std::move(clock);
+  engineOptions.assetsDir = options.assetsDir;
   engineOptions.dataDir = boot->paths.data;
   engineOptions.headless = headless;
   boot->engine = std::make_unique<engine::Engine>(std::move(engineOptions));
   return boot;
+}
+
+bool AssetsFolderUsable(const std::string& assetsDir) {
+  if (assetsDir.empty()) return true;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(assetsDir) / "ProjectSettings.json", ec) ||
+      !std::filesystem::is_directory(std::filesystem::path(assetsDir) / "Resources", ec)) {
+    std::cerr << "tovrik: " << assetsDir << " is not a content folder (it needs ProjectSettings.json and Resources/)\n";
+    return false;
+  }
+  return true;
 }
 
 bool LoadStartScene(engine::Engine& engine, const std::string& scene) {

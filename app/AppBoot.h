@@ -16,6 +16,9 @@ struct Boot {
 };
 std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, std::unique_ptr<engine::Clock> clock = nullptr);
 
+// True when --assets is unset or names a content folder; otherwise false with the reason on stderr.
+bool AssetsFolderUsable(const std::string& assetsDir);
+
 // Scene argument: a build index ("1") or a name ("SampleScene").
 bool LoadStartScene(engine::Engine& engine, const std::string& scene);
 

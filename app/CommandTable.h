@@ -10,6 +10,7 @@ namespace app {
 // Options every subcommand takes.
 struct CommonOptions {
   std::string dataDir;  // --data-dir: store, logs and outputs; default: the per-user folders
+  std::string assetsDir;  // --assets: the game's content folder (a copy to edit); default: the built-in one
   std::string logLevel = "info";
 };
 

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   for (auto& command : commands) {
     CLI::App* sub = cli.add_subcommand(command.name, command.description);
     sub->add_option("--data-dir", common.dataDir, "Folder for the store, logs and outputs");
+    sub->add_option("--assets", common.assetsDir, "Content folder to play from (ProjectSettings.json, Resources/, Scenes/)");
     sub->add_option("--log-level", common.logLevel, "debug, info, warning or error")->check(app::LogLevelName());
     runners.emplace_back(sub, command.setup(*sub, common));
   }
