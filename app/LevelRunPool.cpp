@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/LevelPlay.h"
+#include "app/StopSignal.h"
 #include "engine/core/Log.h"
 #include "game/tools/LevelRunner.h"
 
@@ -115,6 +116,7 @@ RunOutcome PlayOnce(const LevelRunRequest& request, const CommonOptions& common)
   options.script = request.script;
   options.fps = request.fps;
   options.timeLimit = request.timeLimit;
+  options.stop = &StopFlag();
   auto result = runner.Run(options);
   RunOutcome r;
   r.outcome = result.outcome;
@@ -131,7 +133,7 @@ int ServeLevelRuns(const CommonOptions& common) {
   if (answers < 0) return 1;
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (!StopRequested() && std::getline(std::cin, line)) {
     if (line.empty()) continue;
     std::string error;
     auto request = LevelRunRequest::Parse(line, error);
@@ -266,7 +268,18 @@ std::vector<RunOutcome> LevelRunPool::RunAll(const std::vector<LevelRunRequest>&
       while (next < requests.size()) finish(next++, Failed("no worker left: " + error));
       break;
     }
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    if (StopRequested()) {
+      while (next < requests.size()) finish(next++, Failed("stopped"));
+      for (auto& worker : _workers)
+        if (worker.job >= 0) {
+          size_t job = size_t(worker.job);
+          worker.job = -1;
+          finish(job, Failed("stopped"));
+        }
+      break;
+    }
+    // A short wait, so that a stop request is seen promptly.
+    if (::poll(fds.data(), fds.size(), 200) < 0) {
       if (errno == EINTR) continue;
       break;
     }

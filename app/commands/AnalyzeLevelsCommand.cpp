@@ -9,10 +9,12 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Arguments.h"
 #include "app/CommandTable.h"
 #include "app/LevelPlay.h"
 #include "app/LevelRunPool.h"
 #include "app/LevelSweepCharts.h"
+#include "app/StopSignal.h"
 #include "engine/core/Log.h"
 #include "game/data/GameStaticDataContainer.h"
 #include "game/tools/LevelRunner.h"
@@ -94,12 +96,6 @@ bool WriteCsv(const std::string& file, const std::vector<LevelAnalysis>& levels,
 
 int RunAnalyze(const AnalyzeOptions& options, const app::CommonOptions& common) {
   if (options.worker) return app::ServeLevelRuns(common);
-  if (!(options.stepMs >= 1 && options.spanMs >= 0 && options.spanMs <= 10000 && options.fps > 0 && options.fps <= 1000 &&
-        options.jobs >= 0 && options.jobs <= 1024 && options.timeLimit > 0)) {
-    std::cerr << "tovrik: --step must be 1 ms or more, --span 0 to 10000 ms, --fps 1 to 1000, --jobs 0 to 1024, "
-                 "--time-limit positive\n";
-    return 2;
-  }
   auto started = std::chrono::steady_clock::now();
   SweepGrid grid{options.stepMs / 1000.0, options.spanMs / 1000.0};
 
@@ -107,18 +103,17 @@ int RunAnalyze(const AnalyzeOptions& options, const app::CommonOptions& common) 
   std::vector<LevelPlan> plans;
   {
     auto play = app::BootForLevels(common);
-    if (!play) return 2;
+    if (!play) return app::EXIT_USAGE;
     engine::Log::SetConsoleEnabled(false);
     LevelRunner runner(*play->boot->engine);
     std::string error;
     if (!runner.Boot(error)) {
       std::cerr << "tovrik: " << error << "\n";
-      return 1;
+      return app::EXIT_RUNTIME;
     }
     int count = runner.LevelCount();
     if (options.level < 0 || options.level > count) {
-      std::cerr << "tovrik: there is no level " << options.level << " (levels 1 to " << count << ")\n";
-      return 2;
+      throw app::UsageError("there is no level " + std::to_string(options.level) + " (levels 1 to " + std::to_string(count) + ")");
     }
     auto* data = ru::tovrik::game::Data::GameStaticDataContainer::Current();
     for (int index = 0; index < count; ++index) {
@@ -149,6 +144,7 @@ int RunAnalyze(const AnalyzeOptions& options, const app::CommonOptions& common) 
     if (percent / 10 != lastPercent / 10) std::cerr << "analyze-levels: " << percent << " %\n";
     lastPercent = percent;
   });
+  if (app::StopRequested()) return app::StopExitCode();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::vector<LevelAnalysis> analyses;
@@ -190,25 +186,25 @@ int RunAnalyze(const AnalyzeOptions& options, const app::CommonOptions& common) 
   if (!written) {
     std::cerr << "tovrik: " << (ec ? "cannot create " + out + ": " + ec.message() : error) << "\n";
     std::cout << summary.dump() << "\n";
-    return 1;
+    return app::EXIT_RUNTIME;
   }
   summary["out"] = out;
   std::cout << summary.dump() << "\n";
   std::cerr << "analyze-levels: " << requests.size() << " runs in " << summary["seconds"] << " s on " << jobs
             << " workers; CSV and charts in " << out << "\n";
-  return errors == 0 ? 0 : 1;
+  return errors == 0 ? app::EXIT_OK : app::EXIT_RUNTIME;
 }
 
 app::CommandRegistrar registrar({"analyze-levels", "Sweep each tap of each level's solution over time: winning windows, design errors, difficulty",
                                  [](CLI::App& sub, app::CommonOptions& common) -> std::function<int()> {
                                    auto options = std::make_shared<AnalyzeOptions>();
-                                   sub.add_option("--level", options->level, "Analyse only this level (1-based number)");
-                                   sub.add_option("--jobs", options->jobs, "Worker processes (default: the core count)");
+                                   sub.add_option("--level", options->level, "Analyse only this level (1-based number)")->check(app::Within(1, 1e6));
+                                   sub.add_option("--jobs", options->jobs, "Worker processes (default: the core count)")->check(app::Within(1, 1024));
                                    sub.add_option("--out", options->out, "Folder for the CSV and the charts (default: <data dir>/analysis)");
-                                   sub.add_option("--step", options->stepMs, "Grid step in ms");
-                                   sub.add_option("--span", options->spanMs, "Grid reach either side of each stored tap time, in ms");
-                                   sub.add_option("--fps", options->fps, "Frames per second of the virtual clock");
-                                   sub.add_option("--time-limit", options->timeLimit, "Game seconds per run unless the solution says otherwise");
+                                   sub.add_option("--step", options->stepMs, "Grid step in ms")->check(app::Within(1, 10000));
+                                   sub.add_option("--span", options->spanMs, "Grid reach either side of each stored tap time, in ms")->check(app::Within(0, 10000));
+                                   sub.add_option("--fps", options->fps, "Frames per second of the virtual clock")->check(app::Positive(app::MAX_FPS));
+                                   sub.add_option("--time-limit", options->timeLimit, "Game seconds per run unless the solution says otherwise")->check(app::Positive(app::MAX_GAME_SECONDS));
                                    // Internal: the pool starts this program with --worker to play its runs.
                                    sub.add_flag("--worker", options->worker)->group("");
                                    return [options, &common]() -> int { return RunAnalyze(*options, common); };

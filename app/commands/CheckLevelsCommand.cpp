@@ -1,15 +1,23 @@
 // tovrik check-levels: plays every authored level headless with its stored solution (it must be won, and
-// on a level with a skin bearer the bearer must be saved) and without any tap (it must not be won).
+// on a level with a skin bearer the bearer must be saved) and without any tap (it must not be won). The
+// solution must also keep winning with each tap moved a little earlier or later (by up to --margin ms, in
+// steps of 20 ms, at the highest frame rate), so that a player who is that close still wins.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <vector>
 
 #include "app/Arguments.h"
 #include "app/CommandTable.h"
 #include "app/StopSignal.h"
 #include "app/LevelPlay.h"
+#include "app/LevelRunPool.h"
 #include "engine/core/Log.h"
+#include "game/data/GameStaticDataContainer.h"
 #include "game/tools/LevelRunner.h"
+#include "game/tools/LevelSweep.h"
 
 namespace {
 
@@ -23,7 +31,68 @@ struct CheckOptions {
   double timeLimit = 40.0;   // game seconds per run unless the solution says otherwise
   std::vector<double> fps{30.0, 60.0};  // the solution must win at each of these frame rates
   bool verbose = false;
+  double marginMs = 40.0;  // each tap may slip this far either way and still win
+  int jobs = 0;            // worker processes for the margin runs; 0: the core count
 };
+
+// The margin runs of every level in [first, last], on worker processes: for each level, the reasons its
+// solution sits too close to losing (none when it keeps its margin or has no solution).
+std::map<int, std::vector<std::string>> MarginProblems(const CheckOptions& options, const app::CommonOptions& common, int first,
+                                                       int last) {
+  using ru::tovrik::game::tools::AnalyzeSweep;
+  using ru::tovrik::game::tools::PlanSweep;
+  using ru::tovrik::game::tools::SweepGrid;
+  using ru::tovrik::game::tools::SweepRun;
+  struct Planned {
+    int index;
+    std::string ident;
+    TapScript solution;
+    std::vector<SweepRun> runs;
+    size_t start;
+  };
+  std::map<int, std::vector<std::string>> problems;
+  if (options.marginMs <= 0) return problems;
+  SweepGrid grid{std::min(0.02, options.marginMs / 1000.0), options.marginMs / 1000.0};
+  double fps = *std::max_element(options.fps.begin(), options.fps.end());
+  auto* data = ru::tovrik::game::Data::GameStaticDataContainer::Current();
+  std::vector<Planned> planned;
+  std::vector<app::LevelRunRequest> requests;
+  for (int index = first; index <= last; ++index) {
+    auto level = data ? data->GetLevelByIndex(index) : nullptr;
+    std::string error;
+    auto solution = level ? TapScript::LoadSolution(level->Ident, error) : std::nullopt;
+    if (!solution || solution->taps.empty()) continue;
+    Planned p{index, level->Ident, *solution, {}, requests.size()};
+    // Only the solution and its moved taps: the runs without taps are checked below.
+    for (auto& run : PlanSweep(*solution, grid))
+      if (run.kind == SweepRun::Kind::Solution || run.kind == SweepRun::Kind::MovedTap) p.runs.push_back(std::move(run));
+    for (const auto& run : p.runs) requests.push_back({index, run.script, fps, run.script.timeLimit.value_or(options.timeLimit)});
+    planned.push_back(std::move(p));
+  }
+  app::LevelRunPool pool(common, options.jobs > 0 ? options.jobs : app::LevelRunPool::DefaultJobs());
+  auto outcomes = pool.RunAll(requests);
+  for (const auto& p : planned) {
+    std::vector<ru::tovrik::game::tools::RunOutcome> mine(outcomes.begin() + long(p.start),
+                                                          outcomes.begin() + long(p.start + p.runs.size()));
+    auto analysis = AnalyzeSweep(p.index, p.ident, p.solution, grid, p.runs, mine);
+    if (!analysis.solution.won) continue;  // reported by the plain solution runs
+    for (const auto& w : analysis.taps) {
+      if (w.MarginMs() + 1e-6 >= options.marginMs) continue;
+      // The nearest time that loses, and how.
+      const auto* losing = &w.samples.front();
+      for (const auto& sample : w.samples)
+        if (!sample.outcome.won && std::abs(sample.offset) < std::abs(losing->offset)) losing = &sample;
+      char text[256];
+      std::snprintf(text, sizeof text,
+                    "the solution sits within %.0f ms of losing: tap %d (%s at %.2f s) moved by %+.0f ms gives %s%s%s (at %.0f fps)",
+                    options.marginMs, w.tap + 1, w.button.c_str(), w.storedTime, losing->offset * 1000,
+                    losing->outcome.outcome.c_str(), losing->outcome.detail.empty() ? "" : " of the ",
+                    losing->outcome.detail.c_str(), fps);
+      problems[p.index].push_back(text);
+    }
+  }
+  return problems;
+}
 
 std::string Describe(const LevelRunResult& r) {
   char text[160];
@@ -67,6 +136,8 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
     std::cout << "check-levels: there is no level " << options.level << " (" << count << " levels)\n";
     return app::EXIT_USAGE;
   }
+  // The margin runs go first, on every core; the plain runs below read their results.
+  auto margins = MarginProblems(options, common, first, last);
   int failures = 0;
   for (int index = first; index <= last && !app::StopRequested(); ++index) {
     LevelRunOptions run;
@@ -103,6 +174,7 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
           if (!tap.accepted) problems.push_back("tap on " + tap.button + at + " not taken: " + tap.problem);
       }
     }
+    for (const auto& p : margins[index]) problems.push_back(p);
     if (blank.outcome == "error") problems.push_back(blank.error);
     else if (blank.won()) problems.push_back("won without any tap");
     char head[96];
@@ -129,6 +201,10 @@ app::CommandRegistrar registrar({"check-levels", "Play every level with and with
                                    sub.add_option("--fps", options->fps, "Frame rates of the virtual clock to win at (the first also plays the run without taps)")
                                        ->check(app::Positive(app::MAX_FPS));
                                    sub.add_flag("--verbose", options->verbose, "Show the game's log");
+                                   sub.add_option("--margin", options->marginMs, "How far (ms) each tap of a solution may move either way and still win")
+                                       ->check(app::Within(20, 1000));
+                                   sub.add_option("--jobs", options->jobs, "Worker processes for the margin runs (default: the core count)")
+                                       ->check(app::Within(1, 1024));
                                    return [options, &common]() -> int { return RunCheck(*options, common); };
                                  },
                                  12});
