@@ -66,19 +66,27 @@ bool DrawLevelSweepChart(const LevelAnalysis& level, const SweepGrid& grid, cons
     // The first tap on top.
     double y = rows - 1 - w.tap;
     ticks.emplace_back(y, std::to_string(w.tap + 1) + " " + w.button);
-    for (const auto& s : w.samples) {
-      double t = w.storedTime + s.offset;
-      charts::Color color = s.outcome.won ? charts::palette::Win
-                            : s.outcome.outcome == "timeout" ? charts::palette::Timeout
-                                                             : charts::palette::Lose;
-      // Cells overlap a hair so that no seam shows between neighbours.
-      chart.AddRect(t - grid.step * 0.52, y - 0.3, t + grid.step * 0.52, y + 0.3, color);
+    // One rectangle per run of equal outcomes (no seams between the cells of a run).
+    auto colorOf = [](const ru::tovrik::game::tools::RunOutcome& o) {
+      return o.won ? charts::palette::Win : o.outcome == "timeout" ? charts::palette::Timeout : charts::palette::Lose;
+    };
+    for (size_t i = 0; i < w.samples.size();) {
+      size_t j = i;
+      charts::Color color = colorOf(w.samples[i].outcome);
+      while (j + 1 < w.samples.size() && w.samples[j + 1].outcome.won == w.samples[i].outcome.won &&
+             (w.samples[i].outcome.won || w.samples[j + 1].outcome.outcome == w.samples[i].outcome.outcome))
+        ++j;
+      chart.AddRect(w.storedTime + w.samples[i].offset - grid.step / 2, y - 0.3, w.storedTime + w.samples[j].offset + grid.step / 2,
+                    y + 0.3, color);
+      i = j + 1;
     }
     chart.AddRect(w.storedTime - grid.step * 0.15, y - 0.38, w.storedTime + grid.step * 0.15, y + 0.38, charts::palette::Ink);
     char label[64];
     if (w.wins) std::snprintf(label, sizeof label, "window %ld ms%s", std::lround(w.WidthMs()), w.openBefore || w.openAfter ? "+" : "");
     else std::snprintf(label, sizeof label, "stored time loses");
-    chart.AddText(w.storedTime, y + 0.45, label);
+    // Above the middle of the row, which stays inside the chart when the stored time is near an edge.
+    double middle = w.samples.empty() ? w.storedTime : w.storedTime + (w.samples.front().offset + w.samples.back().offset) / 2;
+    chart.AddText(middle, y + 0.45, label);
   }
   if (level.taps.empty()) chart.AddText(0.5, 0, "no taps in the solution");
   chart.SetYTicks(ticks);

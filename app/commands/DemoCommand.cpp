@@ -13,8 +13,10 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
+#include "game/data/GameStaticDataContainer.h"
 #include "game/tools/LevelRunner.h"
 #include "packages/gif/GifEncoder.h"
+#include "publisher/DesktopSdk.h"
 
 namespace {
 
@@ -87,6 +89,9 @@ int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std:
   auto play = app::BootForLevels(common);
   if (!play) return app::EXIT_RUNTIME;
   engine::Engine& engine = *play->boot->engine;
+  // The playtest records of the demo player go to the command's state folder, as in `tovrik play`.
+  ru::tovrik::publisher::InstallDesktopSdk(engine, native_sdk::AdsMode::Ok,
+                                           play->boot->paths.state + "/" + native_sdk::PlaytestLog::FILE_NAME);
   auto& rs = engine.Service<engine::RenderSystem>();
   bool drawing = StartPictures(rs, options);
   LevelRunner runner(engine);
@@ -112,13 +117,10 @@ int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std:
     run.fps = options.fps;
     run.timeLimit = 40.0;
     run.afterWinSeconds = 1.5;
-    // The level's identifier names its solution.
-    if (!runner.Begin(run)) {
-      std::cout << "demo: level " << index + 1 << ": " << runner.result().error << "\n";
-      continue;
-    }
-    std::string ident = runner.result().levelIdent;
-    runner.Finish();
+    // The level's identifier names its solution (read from the static data: a trial start would count as
+    // a level start in the playtest records).
+    auto level = ru::tovrik::game::Data::GameStaticDataContainer::Current()->GetLevelByIndex(index);
+    std::string ident = level ? level->Ident : "";
     auto solution = TapScript::LoadSolution(ident, error);
     if (solution) run.script = *solution;
     else std::cout << "demo: level " << index + 1 << " has no solution (" << error << "); playing without taps\n";
@@ -172,6 +174,7 @@ int RunDemo(const DemoOptions& options, app::CommonOptions& common) {
     boot.reset();
     return RunLevels(options, common, out);
   }
+  ru::tovrik::publisher::InstallDesktopSdk(engine, native_sdk::AdsMode::Ok, boot->paths.state + "/" + native_sdk::PlaytestLog::FILE_NAME);
   auto& rs = engine.Service<engine::RenderSystem>();
   bool drawing = StartPictures(rs, options);
 

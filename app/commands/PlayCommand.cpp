@@ -26,9 +26,10 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                    return [options, &common]() -> int {
                                      auto boot = app::BootEngine(common, false, std::make_unique<engine::RealClock>());
                                      if (!boot) return app::EXIT_RUNTIME;
-                                     // The desktop stands in for the publisher's native SDK.
+                                     // The desktop stands in for the publisher's native SDK (and keeps the playtest records).
                                      ru::tovrik::publisher::InstallDesktopSdk(
-                                         *boot->engine, native_sdk::ParseAdsMode(options->sdkAds).value_or(native_sdk::AdsMode::Ok));
+                                         *boot->engine, native_sdk::ParseAdsMode(options->sdkAds).value_or(native_sdk::AdsMode::Ok),
+                                         boot->paths.state + "/" + native_sdk::PlaytestLog::FILE_NAME);
                                      int rc = app::desktop::RunWindow(*boot, options->scene);
                                      return app::StopRequested() ? app::StopExitCode() : rc;
                                    };

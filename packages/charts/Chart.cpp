@@ -16,7 +16,7 @@ constexpr double MARGIN_LEFT = 90, MARGIN_RIGHT = 30, MARGIN_TOP = 60, MARGIN_BO
 constexpr const char* FONT = "DejaVu Sans";
 
 // Round tick positions (1, 2 or 5 times a power of ten) that give about `target` ticks over [lo, hi].
-std::vector<double> NiceTicks(double lo, double hi, int target = 6) {
+std::vector<double> NiceTicks(double lo, double hi, int target = 6, double minStep = 0) {
   std::vector<double> ticks;
   double span = hi - lo;
   if (!(span > 0) || !std::isfinite(span)) return {lo};
@@ -28,6 +28,7 @@ std::vector<double> NiceTicks(double lo, double hi, int target = 6) {
       step = m * power;
       break;
     }
+  step = std::max(step, minStep);
   for (double t = std::ceil(lo / step - 1e-9) * step; t <= hi + step * 1e-9; t += step) ticks.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
   return ticks;
 }
@@ -124,7 +125,7 @@ void Chart::Draw(void* handle) const {
   cairo_set_line_width(cr, 1);
   auto yTicks = _yTicks;
   if (yTicks.empty())
-    for (double t : NiceTicks(yr.lo, yr.hi)) yTicks.emplace_back(t, Number(t));
+    for (double t : NiceTicks(yr.lo, yr.hi, 6, _yWhole ? 1.0 : 0.0)) yTicks.emplace_back(t, Number(t));
   auto xTicks = _xTicks;
   if (xTicks.empty())
     for (double t : NiceTicks(xr.lo, xr.hi, 10)) xTicks.emplace_back(t, Number(t));

@@ -34,6 +34,8 @@ class Chart {
   // Ticks with their own labels (category axes); otherwise ticks at round numbers.
   void SetXTicks(std::vector<std::pair<double, std::string>> ticks) { _xTicks = std::move(ticks); }
   void SetYTicks(std::vector<std::pair<double, std::string>> ticks) { _yTicks = std::move(ticks); }
+  // Round y ticks at whole numbers only (counts).
+  void SetYWhole(bool whole) { _yWhole = whole; }
 
   // A bar from 0 to y, centred on x, `width` data units wide.
   void AddBar(double x, double y, double width, Color color, const std::string& label = "");
@@ -68,6 +70,7 @@ class Chart {
   int _width, _height;
   std::string _title, _xLabel, _yLabel;
   Range _x, _y;
+  bool _yWhole = false;
   std::vector<std::pair<double, std::string>> _xTicks, _yTicks;
   std::vector<Mark> _marks;
   std::vector<std::pair<std::string, Color>> _legend;

@@ -156,13 +156,18 @@ DesktopNativeSdk::~DesktopNativeSdk() {
   // No overlay calls here: at engine shutdown the overlay service may already be gone.
   UnregisterClasses();
   _engine.RemovePhaseCallback(_tickCallback);
+  _playtest.Close(Now());
 }
 
 void DesktopNativeSdk::Configure(NativeSdkOptions options) {
   UnregisterClasses();
   _options = std::move(options);
   RegisterClasses();
+  if (!_options.playtestFile.empty() && _options.playtestFile != _playtest.path()) _playtest.Open(_options.playtestFile, Now());
+  else if (_options.playtestFile.empty()) _playtest.Close(Now());
 }
+
+void DesktopNativeSdk::RecordEvent(const std::string& name, const nlohmann::json& params) { _playtest.Event(name, params, Now()); }
 
 void DesktopNativeSdk::RegisterClasses() {
   _registered.clear();
@@ -214,6 +219,7 @@ std::optional<JavaValue> DesktopNativeSdk::ProxyCall(const std::string& method, 
   auto requireArgs = [&](size_t n) { return args.size() == n; };
   if (method == "showBannerAd" && requireArgs(1)) {
     Record(_options.proxyClassName, method, args);
+    _playtest.Ad("banner", StringArg(args, 0), _options.ads == AdsMode::Ok ? "shown" : "unavailable", Now());
     if (_options.ads == AdsMode::Ok) {
       _engine.Service<engine::DesktopOverlay>().ShowBanner("Advertisement banner");
       Send("onAdSuccess", "banner shown", StringArg(args, 0), kCallbackBanner);
@@ -271,6 +277,7 @@ void DesktopNativeSdk::StartAd(const std::string& kind, const std::string& posit
   }
   if (_options.ads == AdsMode::Unavailable) {
     engine::Log::Info("NativeSdk: no advertisement available");
+    _playtest.Ad(kind, position, "unavailable", Now());
     Send("onAdFailed", "no advertisement available", position, callbackObj);
     return;
   }
@@ -283,6 +290,7 @@ void DesktopNativeSdk::StartAd(const std::string& kind, const std::string& posit
   ad.end = ad.start + (ad.failing ? _options.failAfterSeconds : _options.adSeconds);
   _ad = ad;
   engine::Log::Info("NativeSdk: showing " + kind + " advertisement");
+  _playtest.Ad(kind, position, "shown", Now());
   ShowAdPanel();
 }
 
@@ -309,6 +317,7 @@ void DesktopNativeSdk::FinishAd(bool success, const std::string& reason) {
   Ad ad = *_ad;
   _ad.reset();
   CloseAdPanel();
+  _playtest.Ad(ad.kind, ad.position, success ? "finished" : ad.closed ? "closed" : "failed", Now());
   if (!success) {
     Send("onAdFailed", reason, ad.position, ad.callbackObj);
     return;

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/JavaBridge.h"
+#include "packages/native_sdk/PlaytestLog.h"
 
 namespace engine {
 class Node;
@@ -35,6 +36,7 @@ struct NativeSdkOptions {
   double failAfterSeconds = 1.0;  // real seconds before a failing advertisement reports the failure
   std::string analyticsAppId = "desktop-analytics";              // answer of getTdid
   std::string channel = "desktop";                               // answer of getTdChannel
+  std::string playtestFile;  // where to append the playtest records ("" records nothing); see PlaytestLog
 };
 
 // One call the game made into the native side (static or instance).
@@ -81,6 +83,11 @@ class DesktopNativeSdk final : public engine::EngineService {
   std::vector<std::string> toasts() const;
   std::string toastOnScreen() const;
 
+  // An integration event the game reports (level start and finish, advertisements, rewarded videos ...):
+  // appended to the playtest records, as the publisher's analytics back-end would receive it.
+  void RecordEvent(const std::string& name, const nlohmann::json& params);
+  const PlaytestLog& playtest() const { return _playtest; }
+
   // Backend entry points (main thread).
   std::optional<engine::platform::JavaValue> ProxyCall(const std::string& method,
                                                        const std::vector<engine::platform::JavaValue>& args);
@@ -123,6 +130,7 @@ class DesktopNativeSdk final : public engine::EngineService {
   std::vector<engine::platform::JavaRunnable> _uiQueue;
   std::vector<std::pair<std::string, std::shared_ptr<engine::platform::JavaClassBackend>>> _registered;
   int _panel = 0;  // the advertisement's panel on the desktop overlay
+  PlaytestLog _playtest;
 };
 
 }  // namespace native_sdk
