@@ -56,11 +56,11 @@ class StartSceneTest : public tests::EngineTest {
     engine::Ref<UserInfo> alive(info);
     std::shared_ptr<engine::AsyncOperation> operation = info->async;
     for (int i = 0; i < 120 && !(operation && operation->allowSceneActivation); ++i) Frames(1);
-    if (alive) {
-      float released = alive->curentNum;
-      Frames(1);
-      if (alive) EXPECT_EQ(alive->curentNum, released) << "after the release the bar no longer changes";
-    }
+    float released = alive ? alive->curentNum : -1.0f;
+    Frames(1);
+    EXPECT_TRUE(alive) << "the bar lives one frame past the release";
+    if (!alive) return labels;
+    EXPECT_EQ(alive->curentNum, released) << "after the release the bar no longer changes";
     return labels;
   }
   void WatchBar() {

@@ -59,7 +59,7 @@ TEST(UserData, ItemAmountOperations) {
     for (const auto& item : user.Items())
       if (item.Type == Resource && item.Ident == "X") {
         ++entries;
-        if (c.entry) EXPECT_EQ(item.Amount, *c.entry) << c.what;
+        EXPECT_EQ(std::optional<int32_t>(item.Amount), c.entry) << c.what;
       }
     EXPECT_EQ(entries, c.entry ? 1 : 0) << c.what;
     EXPECT_EQ(user.GetItemAmount(Resource, "X"), c.entry.value_or(0)) << c.what;

@@ -102,9 +102,11 @@ TEST_F(PrefabTest, CloneRepointsInternalReferencesAndKeepsExternalOnes) {
 }
 
 struct BadCase {
+  const char* name;
   const char* text;
   const char* fault;
 };
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
 
 class PrefabErrorTest : public tests::EngineTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -119,11 +121,17 @@ TEST_P(PrefabErrorTest, MalformedTemplatesFailWithThePathAndLeaveNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefabErrorTest,
-    ::testing::Values(BadCase{R"({"name":"A","components":[{"type":"NoSuchThing"}]})", "/components/0/type"},
-                      BadCase{R"({"name":"A","components":[{"type":"TestDoor","Speed":"fast"}]})", "/components/0/Speed"},
-                      BadCase{R"({"name":"A","children":[{"name":"B","position":[1,2]}]})", "/children/0/position"},
-                      BadCase{R"({"name":"A","components":[{"type":"TestSwitch","Target":"Missing"}]})", "Missing"},
-                      BadCase{R"({"name":"A","components":[{"type":"TestSwitch","OnPress":[{"target":"","type":"TestDoor","method":"Open"}]}]})", "TestDoor"},
-                      BadCase{R"({"name":"A","prefab":"Prefabs/DoesNotExist"})", "/prefab"}));
+    ::testing::Values(
+        BadCase{"UnknownType", R"({"name":"A","components":[{"type":"NoSuchThing"}]})", "/components/0/type"},
+        BadCase{"FieldOfTheWrongKind", R"({"name":"A","components":[{"type":"TestDoor","Speed":"fast"}]})",
+                "/components/0/Speed"},
+        BadCase{"ShortVector", R"({"name":"A","children":[{"name":"B","position":[1,2]}]})", "/children/0/position"},
+        BadCase{"MissingReference", R"({"name":"A","components":[{"type":"TestSwitch","Target":"Missing"}]})",
+                "Missing"},
+        BadCase{"CallOnAMissingComponent",
+                R"({"name":"A","components":[{"type":"TestSwitch","OnPress":[{"target":"","type":"TestDoor","method":"Open"}]}]})",
+                "TestDoor"},
+        BadCase{"MissingNestedTemplate", R"({"name":"A","prefab":"Prefabs/DoesNotExist"})", "/prefab"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

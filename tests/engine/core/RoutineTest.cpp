@@ -1,4 +1,7 @@
 // Routines, delayed invocations, events and weak references.
+#include <sstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Behaviour.h"
@@ -54,6 +57,19 @@ struct TimeCase {
   bool gameDone;
   bool realDone;
 };
+// "Scale0_05For10_1s": the time scale and the seconds run.
+std::string CaseName(const TimeCase& c) {
+  auto number = [](double v) {
+    std::ostringstream text;
+    text << v;
+    std::string s = text.str();
+    for (char& ch : s)
+      if (ch == '.') ch = '_';
+    return s;
+  };
+  return "Scale" + number(c.timeScale) + "For" + number(c.runSeconds) + "s";
+}
+void PrintTo(const TimeCase& c, std::ostream* out) { *out << CaseName(c); }
 
 class RoutineTimeTest : public RoutineTest, public ::testing::WithParamInterface<TimeCase> {};
 
@@ -71,7 +87,8 @@ TEST_P(RoutineTimeTest, GameTimeIsScaledRealTimeIsNot) {
 INSTANTIATE_TEST_SUITE_P(Scales, RoutineTimeTest,
                          ::testing::Values(TimeCase{1.0f, 0.6, true, true}, TimeCase{1.0f, 0.4, false, false},
                                            TimeCase{0.0f, 5.0, false, true}, TimeCase{0.05f, 5.0, false, true},
-                                           TimeCase{0.05f, 10.1, true, true}));
+                                           TimeCase{0.05f, 10.1, true, true}),
+                         [](const ::testing::TestParamInfo<TimeCase>& info) { return CaseName(info.param); });
 
 engine::Routine Child(std::vector<std::string>& out) {
   out.push_back("child start");

@@ -89,7 +89,7 @@ TEST(NavMeshTest, NothingWalkableGivesEmptyDataNotACrash) {
                                                {0, 0, 0}, glm::quat(1, 0, 0, 0));
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->polygonCount(), 0);
-  NavMeshDataInstance inst = NavMesh::AddNavMeshData(data);
+  EXPECT_TRUE(NavMesh::AddNavMeshData(data).valid()) << "empty data is still added";
   NavMeshHit hit;
   EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 5.0f, NavMesh::AllAreas));
 }

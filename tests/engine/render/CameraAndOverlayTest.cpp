@@ -129,7 +129,9 @@ TEST_F(OverlayTest, PanelClosesOnlyAfterItsCountdownAndSwallowsTaps) {
 }
 
 TEST_F(OverlayTest, OwnerDrivenPanelsToastsAndDrawing) {
-  int id = overlay().ShowPanel({"Video", "", 0.0, true});
+  engine::OverlayPanel video;
+  video.title = "Video";
+  int id = overlay().ShowPanel(video);
   overlay().UpdatePanel(id, 4.0, false);
   EXPECT_FALSE(overlay().PressClose());
   overlay().UpdatePanel(id, 0.0, true);

@@ -25,6 +25,8 @@ struct SandboxCase {
   std::map<std::string, std::string> outcome;  // figure name -> "exited", "dead" or "alive"
 };
 
+void PrintTo(const SandboxCase& c, std::ostream* out) { *out << c.scene; }
+
 std::string Outcome(const Character* c) { return c->IsDead() ? "dead" : c->HasExit() ? "exited" : "alive"; }
 
 }  // namespace

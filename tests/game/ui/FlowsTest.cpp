@@ -281,8 +281,9 @@ TEST_F(FlowsTest, RateUsExitsSetTheSchedule) {
       if (e.rfind("rate_us", 0) == 0) rate.push_back(e);
     EXPECT_EQ(rate, std::vector<std::string>{c.report}) << c.name;
     EXPECT_EQ(God().RateUsShowTime(), c.showTimeAfter) << c.name;
-    EXPECT_EQ(!opened.empty(), c.storeOpened) << c.name;
-    if (c.storeOpened) EXPECT_EQ(opened[0], "market://details?id=ru.tovrik.game");
+    EXPECT_EQ(opened, c.storeOpened ? std::vector<std::string>{"market://details?id=ru.tovrik.game"}
+                                    : std::vector<std::string>{})
+        << c.name;
     Seconds(1.5);  // the level reload
   }
 }

@@ -204,7 +204,8 @@ TEST(ShippedTermsTest, TableIsCompleteAndConsistent) {
     EXPECT_FALSE(english.empty());
     for (size_t i = 1; i < table.languages().size(); ++i) {
       const std::string& text = *table.Find(key, int(i));
-      if (!text.empty()) EXPECT_EQ(placeholders(text), placeholders(english)) << table.languages()[i].name;
+      if (text.empty()) continue;  // not translated: the English text stands in
+      EXPECT_EQ(placeholders(text), placeholders(english)) << table.languages()[i].name;
     }
   }
   const std::string failed = *table.Find("TovrikCore/Purchases/Failed", 0);
