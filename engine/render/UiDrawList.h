@@ -67,8 +67,12 @@ class UiDrawList {
   void BeginCanvas(int sortingOrder) {
     _canvases.push_back(Canvas{sortingOrder, _canvases.size(), {}});
   }
-  void AddQuad(const UiQuad& quad) { Current().items.push_back(Item{Item::Kind::Quad, quad, {}, {}}); }
-  void AddText(const UiText& text) { Current().items.push_back(Item{Item::Kind::Text, {}, text, {}}); }
+  void AddQuad(const UiQuad& quad) { Current().items.emplace_back().quad = quad; }
+  void AddText(const UiText& text) {
+    Item& item = Current().items.emplace_back();
+    item.kind = Item::Kind::Text;
+    item.text = text;
+  }
   // Limits the following items to a screen rectangle (scroll view masks); nested clips intersect.
   void PushClipRect(const glm::vec4& rect) { Current().items.push_back(Item{Item::Kind::PushClip, {}, {}, rect}); }
   void PopClipRect() { Current().items.push_back(Item{Item::Kind::PopClip, {}, {}, {}}); }

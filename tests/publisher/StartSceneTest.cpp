@@ -50,17 +50,15 @@ class StartSceneTest : public tests::EngineTest {
       if (c.method == "Login" || c.method == "Permissions") out.push_back(c.method);
     return out;
   }
-  // Runs frames until the bar has released the game scene; returns the bar's label of every frame since
-  // it started (recorded after each frame's updates, so none is missed).
+  // Runs frames until the bar has released the game scene and the game scene has replaced it; returns the
+  // bar's label of every frame since it started (recorded after each frame's updates, so none is missed).
   std::vector<std::string> RunBar() {
     engine::Ref<UserInfo> alive(info);
     std::shared_ptr<engine::AsyncOperation> operation = info->async;
     for (int i = 0; i < 120 && !(operation && operation->allowSceneActivation); ++i) Frames(1);
-    float released = alive ? alive->curentNum : -1.0f;
-    Frames(1);
-    EXPECT_TRUE(alive) << "the bar lives one frame past the release";
-    if (!alive) return labels;
-    EXPECT_EQ(alive->curentNum, released) << "after the release the bar no longer changes";
+    EXPECT_TRUE(operation && operation->allowSceneActivation) << "the bar releases the game scene";
+    // Up to the takeover the labels keep being recorded: a bar that still moved would add one past "100%".
+    EXPECT_TRUE(E().RunUntil([&] { return !alive; }, 10.0)) << "the game scene takes over, the bar goes";
     return labels;
   }
   void WatchBar() {

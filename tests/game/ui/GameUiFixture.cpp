@@ -14,8 +14,17 @@ void RecordingAnalytics::SendEvent(const ru::tovrik::core::Managers::Analytics::
       if (auto* i = std::get_if<int32_t>(&it->second)) return std::to_string(*i);
       return "?";
     };
-    if (e.Name() == "rate_us") line += ":" + get("show_reason") + ":" + get("rate_result");
-    else if (!get("result").empty()) line += ":" + get("result");
+    // Appended piece by piece: `":" + std::string&&` trips a false -Wrestrict in GCC 12.
+    auto add = [&](const std::string& part) {
+      line += ':';
+      line += part;
+    };
+    if (e.Name() == "rate_us") {
+      add(get("show_reason"));
+      add(get("rate_result"));
+    } else if (!get("result").empty()) {
+      add(get("result"));
+    }
   }
   events.push_back(line);
 }
