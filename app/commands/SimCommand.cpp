@@ -43,7 +43,26 @@ struct SimOptions {
   double traceEvery = 0.5;
   int width = 720;
   int height = 1280;
+  bool profile = false;
 };
+
+// The frame-time distribution of a level run and where the time went, as one JSON line.
+nlohmann::ordered_json ProfileLine(const engine::FrameProfile& profile, double gameSeconds) {
+  auto s = profile.Summarize();
+  auto ms = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+  nlohmann::ordered_json share = nlohmann::ordered_json::object();
+  for (size_t i = 0; i < s.share.size(); ++i)
+    share[engine::ProfileSectionName(engine::ProfileSection(i))] = std::round(s.share[i] * 1000.0) / 1000.0;
+  return {{"kind", "profile"},
+          {"frames", s.frames},
+          {"median_ms", ms(s.medianMs)},
+          {"p99_ms", ms(s.p99Ms)},
+          {"worst_ms", ms(s.worstMs)},
+          {"worst_frame", s.worstFrame},
+          {"mean_ms", ms(s.meanMs)},
+          {"realtime", s.totalSeconds > 0 ? std::round(gameSeconds / s.totalSeconds) : 0.0},
+          {"share", share}};
+}
 
 int RunScene(const SimOptions& options, app::CommonOptions& common) {
   auto boot = app::BootEngine(common, true);
@@ -163,7 +182,13 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
       std::cout << j.dump() << "\n";
     }
   };
+  engine::FrameProfile profile;
+  double profileStart = 0.0;
   if (runner.Begin(run)) {
+    if (options.profile) {
+      engine.SetProfile(&profile);
+      profileStart = engine.time().time;
+    }
     trace();
     // The first picture after the first frame of the level (the last drawn frame is the scene before).
     bool first = true;
@@ -174,8 +199,10 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
     }
     snap(true);
   }
+  engine.SetProfile(nullptr);
   auto result = runner.Finish();
   for (const auto& line : result.ToJsonLines()) std::cout << line << "\n";
+  if (options.profile) std::cout << ProfileLine(profile, engine.time().time - profileStart).dump() << "\n";
   engine.SendApplicationQuit();
   if (app::StopRequested()) return app::StopExitCode();
   return result.outcome == "error" ? app::EXIT_RUNTIME : app::EXIT_OK;
@@ -206,6 +233,9 @@ app::CommandRegistrar registrar({"sim", "Run a scene, or play one level with a t
                                    sub.add_option("--trace-every", options->traceEvery, "Game seconds between trace lines")
                                        ->check(app::Positive(app::MAX_GAME_SECONDS));
                                    app::AddPictureSize(sub, options->width, options->height);
+                                   sub.add_flag("--profile", options->profile,
+                                                "With --level: print the frame-time distribution (median, p99, worst) and the "
+                                                "shares of physics, components, UI and rendering");
                                    return [options, &common]() -> int {
                                      return options->level > 0 ? RunLevel(*options, common) : RunScene(*options, common);
                                    };

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -193,6 +194,8 @@ bool Engine::RunUntil(const std::function<bool()>& pred, double maxSeconds, doub
 }
 
 void Engine::Tick() {
+  auto tickStart = std::chrono::steady_clock::now();
+  if (_profile) _profile->BeginFrame();
   double now = _clock->Now();
   double dt = std::max(0.0, now - _lastClock);
   _lastClock = now;
@@ -250,6 +253,7 @@ void Engine::Tick() {
   std::erase_if(_added, [](Behaviour* b) { return b->_destroyed; });
   std::erase_if(_startQueue, [](Behaviour* b) { return b->_destroyed; });
   _graveyard.clear();
+  if (_profile) _profile->EndFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - tickStart).count());
 }
 
 void Engine::MergeAdded() {
@@ -288,10 +292,14 @@ void Engine::RunStarts() {
   }
 }
 
-int Engine::AddPhaseCallback(FramePhase phase, int priority, std::function<void()> callback) {
+int Engine::AddPhaseCallback(FramePhase phase, int priority, std::function<void()> callback, ProfileSection section) {
   int id = _nextPhaseId++;
   auto& list = _phases[phase];
-  list.push_back({id, priority, std::move(callback)});
+  if (section == ProfileSection::Count)
+    section = phase == FramePhase::FixedStep ? ProfileSection::Physics
+              : phase == FramePhase::Render  ? ProfileSection::Rendering
+                                             : ProfileSection::Components;
+  list.push_back({id, priority, std::move(callback), section});
   std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.priority < b.priority; });
   return id;
 }
@@ -303,14 +311,22 @@ void Engine::RemovePhaseCallback(int id) {
 void Engine::RunPhase(FramePhase phase) {
   auto it = _phases.find(phase);
   if (it == _phases.end() || it->second.empty()) return;
-  auto callbacks = it->second;
+  // A snapshot, so a callback may add or remove callbacks; a nested RunPhase (a callback that ticks)
+  // takes its own copy.
+  std::vector<PhaseCallback> callbacks = std::move(_phaseScratch);
+  callbacks.assign(it->second.begin(), it->second.end());
   for (auto& c : callbacks) {
+    auto start = _profile ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     try {
       c.fn();
     } catch (const std::exception& e) {
       Log::Error(std::string("Exception in an engine frame phase: ") + e.what());
     }
+    if (_profile && c.section != ProfileSection::Components)
+      _profile->AddSection(c.section, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  callbacks.clear();
+  _phaseScratch = std::move(callbacks);
 }
 
 // ---------------------------------------------------------------- lifecycle

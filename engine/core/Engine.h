@@ -9,6 +9,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Event.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
@@ -119,7 +120,10 @@ class Engine {
   void* LocalSlot(const void* key, std::shared_ptr<void> (*make)());
 
   // Hooks a callback into a phase; lower priority runs first. Returns an id for RemovePhaseCallback.
-  int AddPhaseCallback(FramePhase phase, int priority, std::function<void()> callback);
+  // `section` is where a profile counts its time (by default: FixedStep physics, Render rendering,
+  // the rest components).
+  int AddPhaseCallback(FramePhase phase, int priority, std::function<void()> callback,
+                       ProfileSection section = ProfileSection::Count);
   void RemovePhaseCallback(int id);
 
   // Application notifications, delivered to every behaviour (OnApplicationPause/Focus/Quit).
@@ -153,6 +157,8 @@ class Engine {
   bool IsInvoking(const Behaviour* owner, const std::string& name) const;
   uint64_t frameCount() const { return _time.frameCount; }
   bool inEndOfFramePass() const { return _inEndOfFramePass; }
+  // Times every frame into `profile` (null: stop). The profile must outlive its attachment.
+  void SetProfile(FrameProfile* profile) { _profile = profile; }
 
  private:
   struct Invocation {
@@ -169,6 +175,7 @@ class Engine {
     int id;
     int priority;
     std::function<void()> fn;
+    ProfileSection section;
   };
 
   void RunStarts();
@@ -218,6 +225,8 @@ class Engine {
 
   std::map<FramePhase, std::vector<PhaseCallback>> _phases;
   int _nextPhaseId = 1;
+  std::vector<PhaseCallback> _phaseScratch;  // the running phase's snapshot (reused, no per-frame allocation)
+  FrameProfile* _profile = nullptr;
 
   struct PendingDestroy {
     Object* object;

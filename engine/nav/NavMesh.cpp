@@ -345,13 +345,18 @@ class NavMeshSystem final : public EngineService {
   }
 
   void Poll() {
+    // On the virtual clock a frame takes no set wall time, so how many frames a build spans would depend
+    // on the machine's load (and on whether frames are drawn): there the update lands in the first frame
+    // after it started, so a run plays the same every time.
+    bool deterministic = _engine.virtualClock() != nullptr;
     for (size_t i = 0; i < _pending.size();) {
       Pending& p = *_pending[i];
+      if (deterministic && p.worker.joinable()) p.worker.join();
       if (!p.finished) {
         ++i;
         continue;
       }
-      p.worker.join();
+      if (p.worker.joinable()) p.worker.join();
       if (!p.error.empty()) Log::Warning("NavMeshBuilder: update found " + p.error);
       p.data->blob = p.result;
       for (auto& [id, inst] : _instances)

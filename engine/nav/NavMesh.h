@@ -93,7 +93,8 @@ class NavMeshBuilder {
                                                        const std::vector<NavMeshBuildSource>& sources,
                                                        const Bounds& localBounds, const glm::vec3& position,
                                                        const glm::quat& rotation);
-  // Rebuilds `data` on a worker thread; the result replaces the data's contents on the main thread.
+  // Rebuilds `data` on a worker thread; the result replaces the data's contents on the main thread (on
+  // the virtual clock always in the first frame's update phase after the call, so runs repeat exactly).
   static std::shared_ptr<NavMeshBuildOperation> UpdateNavMeshDataAsync(std::shared_ptr<NavMeshData> data,
                                                                        const NavMeshBuildSettings& settings,
                                                                        std::vector<NavMeshBuildSource> sources,

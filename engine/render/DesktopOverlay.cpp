@@ -14,7 +14,8 @@ namespace engine {
 DesktopOverlay::DesktopOverlay(Engine& engine) : _engine(engine) {
   _tickId = engine.AddPhaseCallback(FramePhase::Input, -2000, [this] { Tick(); });
   // After the UI has filled the draw list, before the renderer draws it.
-  _drawId = engine.AddPhaseCallback(FramePhase::Render, RenderSystem::UI_FILL_PRIORITY + 800, [this] { Draw(); });
+  _drawId = engine.AddPhaseCallback(FramePhase::Render, RenderSystem::UI_FILL_PRIORITY + 800, [this] { Draw(); },
+                                    ProfileSection::Ui);
   _pointerId = engine.Service<Input>().AddPointerHandler(POINTER_PRIORITY, [this](const PointerEvent& e) { return OnPointer(e); });
 }
 

@@ -53,8 +53,9 @@ struct FrameImage {
 // their sortingOrder), the immediate-mode pass (OnGUI of every active behaviour, between the canvases
 // and the full-screen overlays) and last the desktop overlay (advertisement panels, toasts).
 //
-// Backends: null (headless: nothing drawn, the UI list is cleared each frame; the default) and OpenGL 3.3
-// core on SDL2 (StartWindow: a window, or offscreen with visible = false).
+// Backends: null (headless: nothing drawn, the UI system builds no canvas list and the list is cleared
+// each frame; the default) and OpenGL 3.3 core on SDL2 (StartWindow: a window, or offscreen with
+// visible = false).
 class RenderSystem final : public EngineService {
  public:
   // Render-phase priorities: the UI fills the draw list before the renderer draws it.

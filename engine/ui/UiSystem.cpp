@@ -82,9 +82,16 @@ static Node* PickWithMainCamera(glm::vec2 screenPoint) {
 UiSystem::UiSystem(Engine& engine) : _engine(engine), _worldPicker(PickWithMainCamera) {
   auto& input = engine.Service<Input>();
   // Every visible canvas goes to the renderer's UI list before it draws.
-  _renderPhase = engine.AddPhaseCallback(FramePhase::Render, RenderSystem::UI_FILL_PRIORITY, [this] {
-    if (auto* renderer = _engine.TryService<RenderSystem>()) Populate(renderer->uiDrawList());
-  });
+  // Headless (no GPU) nothing would draw the list: only the layouts are arranged, as a drawn frame would,
+  // so positions read by the game are the same with and without rendering.
+  _renderPhase = engine.AddPhaseCallback(
+      FramePhase::Render, RenderSystem::UI_FILL_PRIORITY,
+      [this] {
+        auto* renderer = _engine.TryService<RenderSystem>();
+        if (renderer && renderer->gpu()) Populate(renderer->uiDrawList());
+        else RebuildLayouts();
+      },
+      ProfileSection::Ui);
   _uiHandler = input.AddPointerHandler(POINTER_PRIORITY, [this](const PointerEvent& e) { return HandleUiPointer(e); });
   _worldHandler =
       input.AddPointerHandler(WORLD_POINTER_PRIORITY, [this](const PointerEvent& e) { return HandleWorldPointer(e); });

@@ -1,5 +1,3 @@
-#include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -69,11 +67,10 @@ TEST(NavMeshTest, AsyncUpdateReplacesTheDataAndCompletesOnTheMainThread) {
   auto op = NavMeshBuilder::UpdateNavMeshDataAsync(data, NavMesh::GetSettingsByIndex(0), sources, bounds);
   int completions = 0;
   op->completed.Add([&] { ++completions; });
-  // The worker runs in real time; frames poll it.
-  for (int i = 0; i < 1000 && !op->isDone(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    engine.RunFrames(1);
-  }
+  // On the virtual clock the update lands in the next frame, however long the worker takes, so a
+  // headless run does not depend on the machine's load.
+  EXPECT_FALSE(op->isDone());
+  engine.RunFrames(1);
   ASSERT_TRUE(op->isDone());
   EXPECT_EQ(completions, 1);
   EXPECT_GT(data->polygonCount(), 1);

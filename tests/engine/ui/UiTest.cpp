@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -379,6 +380,23 @@ TEST_F(UiTest, TheDefaultWorldPickCastsFromTheMainCameraIntoThePhysicsScene) {
   EXPECT_EQ(clicks->ups, 1);
   tests::TapAt(engine, {20, 20});  // past the box
   EXPECT_EQ(clicks->ups, 1);
+}
+
+TEST_F(UiTest, HeadlessFramesBuildNoDrawListButStillArrangeLayouts) {
+  Node* canvas = MakeCanvas("Canvas", 0);
+  MakeRect(canvas, "Back", {0, 0}, {100, 100})->AddComponent<Image>();
+  Node* row = MakeRect(canvas, "Row", {0, 0}, {100, 50});
+  row->AddComponent<LayoutGroup>()->direction = LayoutDirection::Horizontal;
+  Node* a = MakeRect(row, "A", {0, 0}, {40, 40});
+  Node* b = MakeRect(row, "B", {0, 0}, {40, 40});
+  size_t canvases = 99;
+  engine.AddPhaseCallback(FramePhase::Render, RenderSystem::DRAW_PRIORITY - 1,
+                          [&] { canvases = engine.Service<RenderSystem>().uiDrawList().canvases().size(); });
+  engine.RunFrames(1);
+  EXPECT_EQ(canvases, 0u);  // the null renderer would throw the list away
+  // B sits beside A: the row was arranged in the frame, as a drawn frame arranges it.
+  EXPECT_NEAR(b->GetComponent<RectTransform>()->GetWorldCorners()[0].x - a->GetComponent<RectTransform>()->GetWorldCorners()[0].x,
+              40.0f, 1e-3f);
 }
 
 TEST_F(UiTest, DrawListHoldsCanvasesInOrderWithGroupAlpha) {
