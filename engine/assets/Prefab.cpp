@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/json/Json.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/Asset.h"
-#include "engine/json/Json.h"
+#include "engine/json/JsonFwd.h"
 
 namespace engine {
 
@@ -29,7 +29,7 @@ class Node;
 // (a button's OnClick) use the same paths as targets.
 class Prefab final : public Asset {
  public:
-  Json root;
+  JsonHolder root;  // the node description
 };
 
 // Builds a copy of the template under parent (null: a root of the active scene). Returns null (and logs

@@ -9,6 +9,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/json/Json.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/ScriptOrder.h"
-#include "engine/json/Json.h"
+#include "engine/json/JsonVisit.h"
 
 namespace engine {
 

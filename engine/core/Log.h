@@ -3,14 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include <spdlog/fmt/fmt.h>
-
 namespace engine {
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
 // The engine's log: console (and a file once Log::OpenFile is called), with a subscription for
 // on-screen consoles. Messages are plain text; the information-level lines of the game are fixed texts.
+// The header forwards to the logger behind it (spdlog) without showing it: files that format with fmt
+// include <fmt/format.h> themselves.
 class Log {
  public:
   using Listener = std::function<void(LogLevel, const std::string&)>;

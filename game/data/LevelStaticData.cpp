@@ -5,6 +5,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/json/Json.h"
 
 namespace ru::tovrik::game::Data {
 

@@ -13,6 +13,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/json/Json.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"

@@ -7,6 +7,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/json/Json.h"
 
 using namespace engine;
 

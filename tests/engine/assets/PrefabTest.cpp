@@ -7,6 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
+#include "engine/json/Json.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Random.h"
+#include "engine/json/Json.h"
 #include "game/data/GameStaticDataContainer.h"
 #include "tests/support/TestSupport.h"
 
