@@ -159,10 +159,13 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 }
 
 void SceneManager::ProcessPending() {
+  // On the virtual clock a frame takes no set wall time, so the frame in which a background load lands
+  // would depend on the machine's load: there it lands in the first frame after it started.
+  const bool deterministic = _engine.virtualClock() != nullptr;
   for (size_t i = 0; i < _async.size();) {
     auto op = _async[i];
     if (op->_loading.valid() &&
-        op->_loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        (deterministic || op->_loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
       // Keep the parsed scene in the operation until activation is allowed.
       auto content = op->_loading.get();
       if (!content) {
