@@ -23,7 +23,7 @@ std::map<std::string, Resources::Loader>& Loaders() {
 
 const std::vector<std::string>& Extensions() {
   static const std::vector<std::string> extensions = {".json", ".png", ".txt", ".csv", ".gltf", ".glb",
-                                                      ".ttf", ".glsl", ".bytes"};
+                                                      ".ttf", ".glsl", ".bytes", ".wav"};
   return extensions;
 }
 

@@ -13,7 +13,7 @@ namespace engine {
 class Engine;
 
 // Resource database rooted at <assets>/Resources: Load<T>("Prefabs/Windows/WinWindow") finds the file with
-// a known extension (.json, .png, .txt, .csv, .gltf, .glb, .ttf), loads it once and returns the shared
+// a known extension (.json, .png, .txt, .csv, .gltf, .glb, .ttf, .wav), loads it once and returns the shared
 // object; later loads of the same path return the same object. A missing resource returns null quietly;
 // a malformed one returns null and logs an error naming the file (and the JSON path of the fault).
 class Resources {

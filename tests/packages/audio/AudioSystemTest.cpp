@@ -1,0 +1,217 @@
+// The engine's sound on the silent recording back-end: clips, mixes, holds, sources and settings.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Node.h"
+#include "engine/json/Json.h"
+#include "packages/audio/AudioClip.h"
+#include "packages/audio/AudioSettings.h"
+#include "packages/audio/AudioSource.h"
+#include "packages/audio/AudioSystem.h"
+#include "packages/audio/MixerAudioBackend.h"
+#include "packages/audio/RecordingAudioBackend.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using audio::AudioBus;
+using audio::AudioClip;
+using audio::AudioEvent;
+using audio::PauseReason;
+
+const char* CLICK = "Audio/Sounds/ButtonClick";
+const char* FUSE = "Audio/Sounds/BombFuse";
+const char* MUSIC = "Audio/Music/Main";
+
+class AudioTest : public tests::EngineTest {
+ protected:
+  audio::AudioSystem& Audio() { return E().Service<audio::AudioSystem>(); }
+  audio::RecordingAudioBackend& Recorder() { return *Audio().recorder(); }
+  std::shared_ptr<AudioClip> Clip(const char* path) { return E().resources().Load<AudioClip>(path); }
+  // The last recorded event of a kind.
+  const AudioEvent* Last(AudioEvent::Kind kind) {
+    const auto& events = Recorder().events();
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (it->kind == kind) return &*it;
+    return nullptr;
+  }
+};
+
+TEST_F(AudioTest, ShippedClipsLoadAndMalformedFilesAreRefusedByName) {
+  auto click = Clip(CLICK);
+  ASSERT_TRUE(click);
+  EXPECT_EQ(click->sampleRate, 22050);
+  EXPECT_EQ(click->channels, 1);
+  EXPECT_GT(click->length, 0.01);
+  EXPECT_LT(click->length, 0.2);
+
+  auto dir = std::filesystem::path(E().dataDir());
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto fmt = [&](uint16_t format, uint16_t bits) {
+    std::string f = "fmt " + le32(16) + std::string{char(format), 0, 1, 0} + le32(22050) + le32(44100) +
+                    std::string{2, 0, char(bits), 0};
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"text", "hello, not a sound", "not a RIFF/WAVE"},
+      {"empty", "", "not a RIFF/WAVE"},
+      {"nodata", "RIFF" + le32(28) + "WAVE" + fmt(1, 16), "no data chunk"},
+      {"noformat", "RIFF" + le32(12) + "WAVE" + "data" + le32(0), "no format chunk"},
+      {"float", "RIFF" + le32(36) + "WAVE" + fmt(3, 32) + "data" + le32(0), "only 8- or 16-bit PCM"},
+      {"truncatedfmt", "RIFF" + le32(20) + "WAVEfmt " + le32(16) + "ab", "no format chunk"},
+  };
+  for (const Case& c : cases) {
+    std::string file = (dir / (std::string(c.name) + ".wav")).string();
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    AudioClip clip;
+    std::string error;
+    EXPECT_FALSE(AudioClip::ReadInfo(file, clip, error)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find(file), std::string::npos) << c.name << ": the error names the file";
+  }
+}
+
+TEST_F(AudioTest, MixVolumesAndMutesReachPlayingAndNewSounds) {
+  auto fuse = Clip(FUSE);
+  audio::VoiceId loop = Audio().Play(fuse, 0.5f, true);
+  Audio().PlayMusic(Clip(MUSIC), 0.8f);
+  ASSERT_NE(loop, 0u);
+  EXPECT_FLOAT_EQ(Recorder().events().front().volume, 0.5f);
+
+  Audio().SetVolume(AudioBus::Effects, 0.5f);
+  EXPECT_FLOAT_EQ(Last(AudioEvent::Kind::Volume)->volume, 0.25f) << "the playing loop follows its mix";
+  EXPECT_FLOAT_EQ(Recorder().musicVolume(), 0.8f) << "the music has its own mix";
+  Audio().SetMuted(AudioBus::Music, true);
+  EXPECT_FLOAT_EQ(Recorder().musicVolume(), 0.0f);
+  Audio().Play(Clip(CLICK), 1.0f, false);
+  EXPECT_FLOAT_EQ(Last(AudioEvent::Kind::Play)->volume, 0.5f) << "a new sound gets the effects mix";
+  Audio().SetMuted(AudioBus::Effects, true);
+  Audio().Play(Clip(CLICK), 1.0f, false);
+  EXPECT_FLOAT_EQ(Last(AudioEvent::Kind::Play)->volume, 0.0f);
+  Audio().SetVolume(AudioBus::Effects, 7.0f);
+  EXPECT_FLOAT_EQ(Audio().volume(AudioBus::Effects), 1.0f) << "clamped";
+
+  Audio().PlayMusic(Clip(MUSIC), 0.8f);
+  EXPECT_EQ(Recorder().PlayCount(MUSIC), 0);
+  int musicStarts = 0;
+  for (const auto& e : Recorder().events()) musicStarts += e.kind == AudioEvent::Kind::MusicPlay;
+  EXPECT_EQ(musicStarts, 1) << "the music already playing goes on";
+}
+
+TEST_F(AudioTest, HoldsPauseTheRightSoundsAndResumeWhenTheLastReasonGoes) {
+  audio::VoiceId loop = Audio().Play(Clip(FUSE), 1.0f, true);
+  Audio().PlayMusic(Clip(MUSIC));
+
+  E().SendApplicationPause(true);
+  EXPECT_TRUE(Recorder().musicPaused());
+  EXPECT_EQ(Last(AudioEvent::Kind::Pause)->voice, loop);
+  EXPECT_EQ(Audio().Play(Clip(CLICK), 1.0f, false), 0u) << "a one-shot while held would come late";
+  Audio().SetPaused(PauseReason::Advertisement, true);
+  E().SendApplicationPause(false);
+  EXPECT_TRUE(Recorder().musicPaused()) << "the advertisement still covers the game";
+  Audio().SetPaused(PauseReason::Advertisement, false);
+  EXPECT_FALSE(Recorder().musicPaused());
+  EXPECT_EQ(Last(AudioEvent::Kind::Resume)->voice, loop);
+
+  Audio().SetPaused(PauseReason::Video, true);
+  EXPECT_TRUE(Recorder().musicPaused());
+  EXPECT_NE(Audio().Play(Clip(CLICK), 1.0f, false), 0u) << "a video holds the music only";
+  Audio().SetPaused(PauseReason::Video, false);
+  EXPECT_FALSE(Recorder().musicPaused());
+}
+
+TEST_F(AudioTest, SourcePlaysOnAwakeOnceStopsWhenDisabledAndEndsWithItsClip) {
+  engine::Node* node = engine::Node::Create("Speaker");
+  auto* shot = node->AddComponent<audio::AudioSource>();
+  shot->clip = CLICK;  // set after Awake/OnEnable: no play on awake for this one
+  auto* fuse = engine::Node::Create("Fuse")->AddComponent<audio::AudioSource>();
+  EXPECT_FALSE(fuse->isPlaying()) << "no clip: nothing plays, nothing breaks";
+
+  auto* hiss = engine::Node::Create("Hiss");
+  hiss->SetActive(false);
+  auto* loop = hiss->AddComponent<audio::AudioSource>();
+  loop->clip = FUSE;
+  loop->loop = true;
+  hiss->SetActive(true);
+  EXPECT_TRUE(loop->isPlaying()) << "plays on its first enable";
+  loop->SetEnabled(false);
+  EXPECT_FALSE(loop->isPlaying());
+  loop->SetEnabled(true);
+  EXPECT_FALSE(loop->isPlaying()) << "play on awake happens once";
+  loop->Play();
+  Seconds(3.0);
+  EXPECT_TRUE(loop->isPlaying()) << "a loop never ends";
+  loop->Pause();
+  EXPECT_EQ(Last(AudioEvent::Kind::Pause)->clip, FUSE);
+  loop->UnPause();
+
+  shot->Play();
+  EXPECT_TRUE(shot->isPlaying());
+  Seconds(0.5);
+  EXPECT_FALSE(shot->isPlaying()) << "ended with its clip";
+  EXPECT_EQ(Recorder().PlayCount(CLICK), 1);
+
+  engine::DestroyImmediate(hiss);
+  EXPECT_EQ(Last(AudioEvent::Kind::Stop)->clip, FUSE) << "destroying the object stops its sound";
+  EXPECT_EQ(Recorder().playingEffects(), 0);
+}
+
+TEST_F(AudioTest, SettingsSurviveARestart) {
+  // Outside the engine's data folder, which goes with the engine.
+  std::string file = (std::filesystem::temp_directory_path() / ("tovrik-sound-" + std::to_string(getpid()) + ".json")).string();
+  audio::AudioSettings settings;
+  Audio().SetVolume(AudioBus::Effects, 0.3f);
+  EXPECT_FALSE(audio::AudioSettings::ToggleMute(Audio())) << "M mutes everything";
+  settings = audio::AudioSettings::From(Audio());
+  std::ofstream(file) << engine::ToJson(settings);
+
+  engine.reset();
+  engine = std::make_unique<engine::Engine>();
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  audio::AudioSettings loaded;
+  ASSERT_TRUE(engine::FromJsonOverwrite(text, loaded)) << text;
+  loaded.Clamp();
+  loaded.ApplyTo(Audio());
+  EXPECT_FLOAT_EQ(Audio().volume(AudioBus::Effects), 0.3f);
+  EXPECT_TRUE(Audio().muted(AudioBus::Effects));
+  EXPECT_TRUE(Audio().muted(AudioBus::Music));
+  Audio().Play(Clip(CLICK), 1.0f, false);
+  EXPECT_FLOAT_EQ(Last(AudioEvent::Kind::Play)->volume, 0.0f);
+  EXPECT_TRUE(audio::AudioSettings::ToggleMute(Audio())) << "M again: sound back on";
+  EXPECT_FLOAT_EQ(audio::AudioSettings::From(Audio()).soundVolume, 0.3f) << "unmuting keeps the volume";
+
+  audio::AudioSettings damaged;
+  ASSERT_TRUE(engine::FromJsonOverwrite(R"({"soundVolume": -4, "musicVolume": 9})", damaged));
+  damaged.Clamp();
+  EXPECT_EQ(damaged.soundVolume, 0.0f);
+  EXPECT_EQ(damaged.musicVolume, 1.0f);
+}
+
+TEST_F(AudioTest, TheMixerPlaysOnSdlsDummyDevice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string error;
+  auto mixer = audio::MixerAudioBackend::Open(error);
+  if (!mixer) GTEST_SKIP() << "no SDL audio driver here: " << error;
+  audio::VoiceId voice = mixer->PlayEffect(*Clip(FUSE), 0.5f, -1.0f, true);
+  EXPECT_NE(voice, 0u);
+  EXPECT_TRUE(mixer->IsEffectPlaying(voice));
+  mixer->StopEffect(voice);
+  EXPECT_FALSE(mixer->IsEffectPlaying(voice));
+  EXPECT_FALSE(mixer->IsEffectPlaying(voice + 1)) << "an unknown handle plays nothing";
+  EXPECT_TRUE(mixer->PlayMusic(*Clip(MUSIC), 0.5f));
+}
+
+}  // namespace
