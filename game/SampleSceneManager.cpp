@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/data/Constants.h"
 #include "core/data/TimeUtils.h"
 #include "core/managers/Ads/AdsManager.h"
 #include "core/managers/GameManager.h"
 #include "core/managers/Integrations/VantorIntegrationManager.h"
 #include "core/managers/ScenesManager.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "core/managers/Vibro/VibroManager.h"
 #include "core/ui/UiManager.h"
 #include "core/utils/SceneObjectUtils.h"
@@ -35,7 +37,10 @@
 namespace ru::tovrik::game {
 
 using ::ru::tovrik::core::GameManager;
+using ::ru::tovrik::core::Constants::MusicType;
+using ::ru::tovrik::core::Constants::SoundType;
 using ::ru::tovrik::core::Managers::ScenesManager;
+using ::ru::tovrik::core::Managers::Sound::SoundManager;
 using ::ru::tovrik::core::Managers::Ads::AdsManager;
 using ::ru::tovrik::core::Managers::Ads::BannerPlacementType;
 using ::ru::tovrik::core::Managers::Integrations::VantorIntegrationManager;
@@ -141,6 +146,7 @@ void SampleSceneManager::Init() {
 
   dynamic.GameParams.OnChanged.Add(this, &SampleSceneManager::OnParamsChanged);
   OnParamsChanged();
+  if (auto* sound = SoundManager::Find()) sound->PlayMusic(MusicType::Main);
 }
 
 void SampleSceneManager::UpdateLevelBounds() {
@@ -198,6 +204,7 @@ void SampleSceneManager::OnExit() { CompleteLevel(); }
 
 void SampleSceneManager::OnSkinExit() {
   Dynamic().Temp.CurrentSkinStatus = Data::SkinStatus::Collected;
+  SoundManager::TryPlay(SoundType::SkinRescued);
   CompleteLevel();
 }
 
@@ -208,6 +215,7 @@ void SampleSceneManager::CompleteLevel() {
   auto& god = dynamic.God();
   Manager<VantorIntegrationManager>()->LevelComplete(god.CurrentLevelIndex(), SkinName());
   UnsubscribeCharacters();
+  SoundManager::TryPlay(SoundType::Win);
   auto* ui = Manager<UiManager>();
   switch (dynamic.Temp.CurrentSkinStatus) {
     case Data::SkinStatus::Collected: ui->OpenWindow<ui::SkinSavedWindow>(-1); break;
@@ -239,7 +247,10 @@ void SampleSceneManager::RestartLevel() {
 }
 
 void SampleSceneManager::RestartScene() {
-  if (auto* sdk = publisher::OstrelSDKManager::Instance()) sdk->ShowFullReward("", nullptr, nullptr);
+  // The music holds while a full-screen video plays; the SDK's answer releases it.
+  if (auto* sdk = publisher::OstrelSDKManager::Instance())
+    sdk->ShowFullReward("", [] { if (auto* sound = SoundManager::Find()) sound->ResumeMusic(); },
+                        [] { if (auto* sound = SoundManager::Find()) sound->PauseMusic(); });
   auto& god = Dynamic().God();
   const auto& params = Static().GameParams;
   if (params.MinLevelIndexToShowRateUs >= 0 && god.RateUsShowTime() >= 0 &&

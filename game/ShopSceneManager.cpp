@@ -1,8 +1,10 @@
 #include "game/ShopSceneManager.h"
 
+#include "core/data/Constants.h"
 #include "core/managers/Ads/AdsManager.h"
 #include "core/managers/GameManager.h"
 #include "core/managers/Integrations/VantorIntegrationManager.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "core/ui/UiManager.h"
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/assets/TypeRegistry.h"
@@ -65,6 +67,8 @@ void ShopSceneManager::Init() {
   if (!windows->HasWindow<ui::ShopWindow>()) windows->OpenWindow<ui::ShopWindow>();
   ui::God().UserDataChangedEvent.Add(this, &ShopSceneManager::OnUserDataChanged);
   OnUserDataChanged();
+  if (auto* sound = ::ru::tovrik::core::Managers::Sound::SoundManager::Find())
+    sound->PlayMusic(::ru::tovrik::core::Constants::MusicType::Shop);
 }
 
 void ShopSceneManager::OnUserDataChanged() {

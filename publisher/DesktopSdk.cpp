@@ -1,6 +1,7 @@
 #include "publisher/DesktopSdk.h"
 
 #include "engine/core/Engine.h"
+#include "packages/audio/AudioSystem.h"
 #include "publisher/BuildSettings.h"
 #include "publisher/SdkEventBackend.h"
 
@@ -16,6 +17,11 @@ native_sdk::DesktopNativeSdk& InstallDesktopSdk(engine::Engine& engine, native_s
   bool recording = sdk.playtest().isOpen();  // installed before: the back-end is already on its way
   sdk.Configure(options);
   if (!playtestFile.empty() && !recording) SdkEventBackend::AttachWhenGameStarts(engine);
+  // The game's sound holds while an advertisement covers it, as it would behind the real SDK's activity.
+  sdk.SetAdPanelHook([&engine](bool shown) {
+    auto* sound = shown ? &engine.Service<audio::AudioSystem>() : engine.TryService<audio::AudioSystem>();
+    if (sound) sound->SetPaused(audio::PauseReason::Advertisement, shown);
+  });
   return sdk;
 }
 

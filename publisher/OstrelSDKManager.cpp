@@ -154,6 +154,7 @@ void OstrelSDKManager::ShowFullReward(const std::string& position, std::function
                                       std::function<void()> musicPauseEvent) {
   if (isDebugPackage) return;
   musicResumeAction = std::move(musicResumeEvent);
+  _musicPauseAction = std::move(musicPauseEvent);
   if (IsCd) {
     if (!AdTips && IsShowLoadTips) {
       if (engine::Node* tips = FindObject(LOAD_TIPS_NAME)) AdTips = tips->Find(LOAD_TIPS_BG_NAME);
@@ -173,6 +174,8 @@ engine::Routine OstrelSDKManager::FullScreenRoutine() {
     isFullShowTime = false;
   }
   if (HasProxy()) {
+    // The music holds while the video plays; the SDK's answer (NativeCallGame) resumes it.
+    if (auto pause = _musicPauseAction) pause();
     CallProxy("fullRewardAd", std::string("2"));
     currentTime = 0.0f;
     IsCd = false;

@@ -64,6 +64,7 @@ class OstrelSDKManager final : public engine::Behaviour {
   void ShowInterstitial(const std::string& position);
   void ShowReward(const std::string& position, std::function<void()> AdRewardEvent,
                   std::function<void()> musicResumeEvent);
+  // musicPauseEvent runs when the video request reaches the SDK; musicResumeEvent after the SDK's answer.
   void ShowFullReward(const std::string& position, std::function<void()> musicResumeEvent,
                       std::function<void()> musicPauseEvent);
   void Permissions();
@@ -102,6 +103,7 @@ class OstrelSDKManager final : public engine::Behaviour {
   void LogCallFailure(const std::string& method, const std::string& what);
 
   static OstrelSDKManager* _instance;
+  std::function<void()> _musicPauseAction;  // of the last full-screen request
 };
 
 }  // namespace ru::tovrik::publisher

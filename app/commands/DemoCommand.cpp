@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "game/data/GameStaticDataContainer.h"
 #include "game/tools/LevelRunner.h"
+#include "packages/audio/AudioSystem.h"
 #include "packages/gif/GifEncoder.h"
 #include "publisher/DesktopSdk.h"
 
@@ -82,6 +83,13 @@ bool StartPictures(engine::RenderSystem& rs, const DemoOptions& options) {
 
 // The first levels of the real game with their stored solutions, on a fresh store (the player's own
 // progress is never touched): a picture at the start of each level, after each tap and at the outcome.
+// The demo is heard too: through the device SDL opens, with the player's desktop sound settings.
+void OpenSound(app::Boot& boot) {
+  auto& sound = boot.engine->Service<audio::AudioSystem>();
+  sound.OpenDevice();
+  app::desktop::DesktopSettings::Load(app::desktop::DesktopSettings::FileIn(boot.paths.data)).sound.ApplyTo(sound);
+}
+
 int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std::string& out) {
   using ru::tovrik::game::tools::LevelRunner;
   using ru::tovrik::game::tools::LevelRunOptions;
@@ -92,6 +100,7 @@ int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std:
   // The playtest records of the demo player go to the command's state folder, as in `tovrik play`.
   ru::tovrik::publisher::InstallDesktopSdk(engine, native_sdk::AdsMode::Ok,
                                            play->boot->paths.state + "/" + native_sdk::PlaytestLog::FILE_NAME);
+  OpenSound(*play->boot);
   auto& rs = engine.Service<engine::RenderSystem>();
   bool drawing = StartPictures(rs, options);
   LevelRunner runner(engine);
@@ -175,6 +184,7 @@ int RunDemo(const DemoOptions& options, app::CommonOptions& common) {
     return RunLevels(options, common, out);
   }
   ru::tovrik::publisher::InstallDesktopSdk(engine, native_sdk::AdsMode::Ok, boot->paths.state + "/" + native_sdk::PlaytestLog::FILE_NAME);
+  OpenSound(*boot);
   auto& rs = engine.Service<engine::RenderSystem>();
   bool drawing = StartPictures(rs, options);
 

@@ -16,7 +16,7 @@ struct PlayOptions {
   std::string sdkAds = "ok";
 };
 
-app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full screen, F12 screenshot, Esc back)",
+app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full screen, F12 screenshot, M sound, Esc back)",
                                  [](CLI::App& sub, app::CommonOptions& common) -> std::function<int()> {
                                    auto options = std::make_shared<PlayOptions>();
                                    sub.add_option("--scene", options->scene, "Scene name or build index to start with");

@@ -19,6 +19,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/RenderSystem.h"
+#include "packages/audio/AudioSystem.h"
 #include "packages/haptics/HapticsService.h"
 
 namespace app::desktop {
@@ -88,6 +89,9 @@ int RunWindow(Boot& boot, const std::string& scene) {
   std::string settingsFile = DesktopSettings::FileIn(boot.paths.data);
   DesktopSettings settings = DesktopSettings::Load(settingsFile);
   ApplyVibration(settings.vibration);
+  auto& sound = engine.Service<audio::AudioSystem>();
+  sound.OpenDevice();
+  settings.sound.ApplyTo(sound);
 
   auto& rs = engine.Service<engine::RenderSystem>();
   engine::WindowOptions window;
@@ -205,6 +209,12 @@ int RunWindow(Boot& boot, const std::string& scene) {
               settings.Save(settingsFile);
               engine::Log::Info(std::string("Desktop: vibration ") + (settings.vibration ? "on" : "off"));
             }
+            if (key == SDLK_m) {
+              bool on = audio::AudioSettings::ToggleMute(sound);
+              settings.sound = audio::AudioSettings::From(sound);
+              settings.Save(settingsFile);
+              engine::Log::Info(std::string("Desktop: sound ") + (on ? "on" : "off"));
+            }
           }
           if (!event.key.repeat)
             if (auto code = KeyFor(key)) input.QueueKey(*code, down);
@@ -225,6 +235,7 @@ int RunWindow(Boot& boot, const std::string& scene) {
   }
   engine.SendApplicationQuit();
   FlushStore(engine);
+  settings.sound = audio::AudioSettings::From(sound);
   settings.Save(settingsFile);
   return 0;
 }

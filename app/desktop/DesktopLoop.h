@@ -14,8 +14,9 @@ inline constexpr const char* DEMO_SCENE = "SampleScene";
 
 // Runs the game in a window until it is closed or the game quits: SDL events become engine input (the
 // left mouse button and touches as pointer 0 with y up from the bottom, Escape as the back key), F11 and
-// Alt+Enter toggle full screen, F12 saves a screenshot, F9 switches controller vibration; losing focus
-// pauses the game and flushes the store. Returns the process exit code.
+// Alt+Enter toggle full screen, F12 saves a screenshot, F9 switches controller vibration, M switches all
+// sound; losing focus pauses the game (and its sound) and flushes the store. Sound goes to the device SDL
+// opens, with the volumes and mutes of the settings. Returns the process exit code.
 int RunWindow(Boot& boot, const std::string& scene);
 
 // Where F12 writes: <pictures>/tovrik-YYYYMMDD-HHMMSS.png (a suffix keeps names unique).

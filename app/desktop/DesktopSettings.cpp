@@ -20,6 +20,7 @@ DesktopSettings DesktopSettings::Load(const std::string& file) {
   if (!result) engine::Log::Warning("Desktop: settings file " + file + " is damaged (" + result.error + "); using defaults");
   settings.windowWidth = std::clamp(settings.windowWidth, 180, 7680);
   settings.windowHeight = std::clamp(settings.windowHeight, 320, 7680);
+  settings.sound.Clamp();
   return settings;
 }
 

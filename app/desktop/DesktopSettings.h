@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "packages/audio/AudioSettings.h"
+
 namespace app::desktop {
 
 // The desktop window's settings, kept between runs in <data dir>/desktop-settings.json.
@@ -9,6 +11,7 @@ struct DesktopSettings {
   int windowHeight = 800;
   bool fullscreen = false;
   bool vibration = true;   // controller rumble for the game's haptic feedback
+  audio::AudioSettings sound;  // volumes and mutes (M switches all sound)
 
   template <class V>
   void Visit(V& v) {
@@ -16,10 +19,11 @@ struct DesktopSettings {
     v("windowHeight", windowHeight);
     v("fullscreen", fullscreen);
     v("vibration", vibration);
+    v("sound", sound);
   }
 
   // Reads the file; a missing file keeps the defaults, a malformed one is logged and keeps the defaults
-  // for what it could not read. Sizes are clamped to sensible bounds.
+  // for what it could not read. Sizes and volumes are clamped to sensible bounds.
   static DesktopSettings Load(const std::string& file);
   // Writes atomically (a temporary file renamed over the old one); false (logged) on failure.
   bool Save(const std::string& file) const;

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "core/data/ChestStaticData.h"
+#include "core/data/Constants.h"
 #include "core/data/DynamicDataContainer.h"
 #include "core/data/StaticDataContainer.h"
 #include "core/data/TextLookup.h"
 #include "core/data/TimeUtils.h"
 #include "core/data/UserData.h"
 #include "core/managers/GameManager.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "core/ui/UiManager.h"
 #include "core/ui/WarningWindow.h"
 #include "engine/core/Node.h"
@@ -61,6 +63,7 @@ std::optional<std::vector<ChestsManager::UserItemData>> ChestsManager::AddChestT
     user.RemoveItems(chest.Price);
     user.AddItems(result);
     Chests().IncreaseChest(chest);
+    Sound::SoundManager::TryPlay(::ru::tovrik::core::Constants::SoundType::ChestOpen);
   }
   onUpdated.Raise();
   return result;

@@ -16,6 +16,7 @@
 #include "core/managers/RoutineManager.h"
 #include "core/managers/ScenesManager.h"
 #include "core/managers/ServerManager.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "core/managers/Shop/ShopManager.h"
 #include "core/managers/Vibro/VibroManager.h"
 #include "core/ui/UiManager.h"
@@ -28,8 +29,8 @@ namespace ru::tovrik::core {
 // the manager components the designer put on the root object, RoutineManager, LocalizationManager, the
 // static data asset "StaticData", AdsManager, AnalyticsManager, UiManager, ChestsManager, a new dynamic
 // data container, ServerManager, the purchase ShopManager, ScenesManager, VibroManager, RateUsManager,
-// AdsDisablerManager, PrivacyManager; then it waits one frame. A manager's creation step may use only
-// managers registered before it.
+// AdsDisablerManager, PrivacyManager, SoundManager; then it waits one frame. A manager's creation step may
+// use only managers registered before it.
 template <class StaticDataContainerType, class DynamicDataContainerType>
 class GameManagerT : public GameManager {
   static_assert(std::is_base_of_v<Data::Static::StaticDataContainer, StaticDataContainerType>);
@@ -60,6 +61,7 @@ class GameManagerT : public GameManager {
     AddManager<TovrikCore::Scripts::ru::tovrik::core::Managers::Rate::RateUsManager>();
     AddManager<Managers::Ads::AdsDisablerManager>();
     AddManager<PrivacyManager>();
+    AddManager<Managers::Sound::SoundManager>();
     co_await engine::NextFrame();
   }
 };

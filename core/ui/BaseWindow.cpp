@@ -1,6 +1,8 @@
 #include "core/ui/BaseWindow.h"
 
+#include "core/data/Constants.h"
 #include "core/managers/GameManager.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "core/ui/UiManager.h"
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/assets/Prefab.h"
@@ -15,8 +17,13 @@ ENGINE_REGISTER_COMPONENT(ru::tovrik::core::UI::Windows::BaseWindow, "BaseWindow
 namespace ru::tovrik::core::UI::Windows {
 
 void BaseWindow::Awake() {
+  // The window's own buttons click; buttons that Init makes (list items) bring their own sounds.
+  std::vector<engine::Button*> buttons = node()->GetComponentsInChildren<engine::Button>();
   Init();
-  if (engine::Button* close = FindButton("CloseButton")) close->onClick.Add(this, &BaseWindow::OnCloseButtonClick);
+  engine::Button* close = FindButton("CloseButton");
+  if (close) close->onClick.Add(this, &BaseWindow::OnCloseButtonClick);
+  for (engine::Button* button : buttons)
+    if (button != close) button->onClick.Add(this, &BaseWindow::OnButtonClick);
 }
 
 void BaseWindow::OnCloseButtonClick() {
@@ -25,7 +32,11 @@ void BaseWindow::OnCloseButtonClick() {
 }
 
 void BaseWindow::OnButtonClick() {
-  // The click sound would go to a registered sound manager; the game registers none.
+  // One click a frame: a button whose own handler asks for the click as well is heard once.
+  uint64_t frame = engine::Engine::Current().frameCount();
+  if (frame == _clickFrame) return;
+  _clickFrame = frame;
+  Managers::Sound::SoundManager::TryPlay(Constants::SoundType::ButtonClick);
 }
 
 void BaseWindow::Close() {

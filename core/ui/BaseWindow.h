@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,8 @@ class UiManager;
 namespace ru::tovrik::core::UI::Windows {
 
 // The component at the top of every window template. When created (inside UiManager::OpenWindow) it runs
-// Init() and wires the descendant "CloseButton" to Close(). Close() raises OnClosed, runs Destroy() (where
+// Init() and wires the descendant "CloseButton" to the click sound and Close(), and the window's other
+// buttons to the click sound. Close() raises OnClosed, runs Destroy() (where
 // subclasses drop their subscriptions) and asks the window manager to close this window's class.
 class BaseWindow : public engine::Behaviour {
  public:
@@ -37,7 +39,7 @@ class BaseWindow : public engine::Behaviour {
   // Tear-down on the window's own Close (not when closed from outside).
   virtual void Destroy() {}
 
-  // The click sound of window buttons (no sound manager exists in this game, so nothing plays).
+  // The click sound of window buttons, played by the sound manager when one is registered.
   void OnButtonClick();
 
   // "Prefabs/Windows/BaseWindow".
@@ -55,6 +57,7 @@ class BaseWindow : public engine::Behaviour {
 
  private:
   void OnCloseButtonClick();
+  uint64_t _clickFrame = ~uint64_t(0);
 };
 
 }  // namespace ru::tovrik::core::UI::Windows

@@ -5,11 +5,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/render/ParticleSystem.h"
+#include "packages/audio/AudioSource.h"
 
 namespace ru::tovrik::core::Utils {
 
 void EffectController::Start() {
-  // The engine has no audio sources; sound effects are not played.
+  if (auto* source = GetComponent<audio::AudioSource>()) source->Play();
   auto* particles = GetComponent<engine::ParticleSystem>();
   if (!particles) {
     engine::Log::Warning("EffectController: no particle system on \"" + node()->name + "\"");

@@ -1,5 +1,7 @@
 #include "game/core/Arrow.h"
 
+#include "core/data/Constants.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -16,6 +18,7 @@ void Arrow::Shoot(const glm::vec3& direction) {
   if (!body) return;
   body->SetIsKinematic(false);
   body->AddForce(direction * SHOOT_IMPULSE, engine::ForceMode::Impulse);
+  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::ArrowShot, node()->position());
 }
 
 void Arrow::OnCollisionEnter(const engine::Collision& collision) {
@@ -32,6 +35,7 @@ void Arrow::OnCollisionEnter(const engine::Collision& collision) {
   }
   if (auto* box = GetComponent<engine::BoxCollider>()) engine::Destroy(box);
   if (!collision.contacts.empty()) node()->SetPosition(collision.contacts[0].point);
+  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::ArrowHit, node()->position());
 }
 
 }  // namespace ru::tovrik::game

@@ -10,6 +10,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "game/core/Character.h"
+#include "packages/audio/AudioSource.h"
+#include "packages/audio/AudioSystem.h"
 
 namespace ru::tovrik::game {
 
@@ -34,6 +36,13 @@ void Bomb::Boom() {
   if (auto* light = effect->GetComponentInChildren<engine::Light>()) {
     light->SetEnabled(false);
     if (auto* own = GetComponent<engine::Light>()) engine::Destroy(own);
+  }
+  // Likewise its sound: the fuse stops, and the blast is heard once, from where the bomb was (the effect's
+  // own source stays off, so the blast never doubles).
+  if (auto* sound = effect->GetComponentInChildren<audio::AudioSource>()) {
+    sound->SetEnabled(false);
+    if (auto* own = GetComponent<audio::AudioSource>()) engine::Destroy(own);
+    if (auto* system = audio::AudioSystem::Current()) system->PlayClipAtPoint(sound->sharedClip(), position, sound->volume);
   }
   engine::Destroy(effect, 1.5);
 }

@@ -1,6 +1,8 @@
 #include "game/core/Character.h"
 
+#include "core/data/Constants.h"
 #include "core/data/ResourceStaticData.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefab.h"
@@ -124,6 +126,7 @@ void Character::Dead() {
   if (_isDead) return;
   StopRun();
   _isDead = true;
+  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::Death, node()->position());
   OnDead.Raise();
 }
 

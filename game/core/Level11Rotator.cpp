@@ -1,5 +1,7 @@
 #include "game/core/Level11Rotator.h"
 
+#include "core/data/Constants.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "engine/core/Node.h"
 #include "engine/tween/Tween.h"
 
@@ -13,6 +15,7 @@ void Level11Rotator::Action() {
       ->SetRelative()
       ->SetEase(engine::Ease::Linear)
       ->SetLoops(-1, engine::LoopType::Incremental);
+  ::ru::tovrik::core::Managers::Sound::SoundManager::TryPlayAt(::ru::tovrik::core::Constants::SoundType::MechanismStart, node()->position());
 }
 
 }  // namespace ru::tovrik::game

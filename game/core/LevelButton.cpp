@@ -1,5 +1,7 @@
 #include "game/core/LevelButton.h"
 
+#include "core/data/Constants.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "core/data/TimeUtils.h"
 #include "core/managers/Vibro/VibroManager.h"
 #include "core/utils/SceneObjectUtils.h"
@@ -52,6 +54,7 @@ void LevelButton::Click() {
     PressAnimation->SetActive(false);
     PressAnimation->SetActive(true);
   }
+  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::LevelButton, node()->position());
   if (auto* vibro = ManagerLookup::Find<core::Managers::Vibro::VibroManager>())
     vibro->Vibrate(core::Managers::Vibro::VibroType::ImpactMedium);
 }

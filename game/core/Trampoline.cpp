@@ -1,5 +1,7 @@
 #include "game/core/Trampoline.h"
 
+#include "core/data/Constants.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "engine/core/Node.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
@@ -38,6 +40,7 @@ void Trampoline::FixedUpdate() {
     body->AddForce(impulse, engine::ForceMode::Impulse);
   }
   if (BounceAnimation) BounceAnimation->SetActive(true);
+  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::Trampoline, node()->position());
 }
 
 }  // namespace ru::tovrik::game

@@ -1,6 +1,8 @@
 #include "game/ui/ShopItem.h"
 
+#include "core/data/Constants.h"
 #include "core/data/ResourceStaticData.h"
+#include "core/managers/Sound/SoundManager.h"
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Node.h"
@@ -43,7 +45,9 @@ void ShopItem::UpdateInternal() {
 void ShopItem::OnClick() {
   auto record = Data.As<ResourceStaticData>();
   if (!record) return;
-  if (God().GetResourceAmount(record->Ident) >= 1) Manager<ShopManager>()->ActivateSkin(*record);
+  if (God().GetResourceAmount(record->Ident) < 1) return;
+  Manager<ShopManager>()->ActivateSkin(*record);
+  ::ru::tovrik::core::Managers::Sound::SoundManager::TryPlay(::ru::tovrik::core::Constants::SoundType::ShopSelect);
 }
 
 }  // namespace ru::tovrik::game::ui

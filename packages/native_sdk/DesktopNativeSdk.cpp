@@ -304,12 +304,14 @@ void DesktopNativeSdk::ShowAdPanel() {
     if (_ad) _ad->closed = true;  // handled in the next tick, outside the overlay's input pass
   };
   _panel = _engine.Service<engine::DesktopOverlay>().ShowPanel(std::move(panel));
+  if (_adPanelHook) _adPanelHook(true);
 }
 
 void DesktopNativeSdk::CloseAdPanel() {
   if (_panel == 0) return;
   if (auto* overlay = _engine.TryService<engine::DesktopOverlay>()) overlay->ClosePanel(_panel);
   _panel = 0;
+  if (_adPanelHook) _adPanelHook(false);
 }
 
 void DesktopNativeSdk::FinishAd(bool success, const std::string& reason) {

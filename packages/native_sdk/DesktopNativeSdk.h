@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,6 +83,9 @@ class DesktopNativeSdk final : public engine::EngineService {
   // Texts of every toast shown, in order; the one on screen now ("" when none).
   std::vector<std::string> toasts() const;
   std::string toastOnScreen() const;
+  // Called with true when an advertisement's panel covers the game and with false when it goes (the
+  // desktop holds the game's sound meanwhile); one hook, replaced by the next call.
+  void SetAdPanelHook(std::function<void(bool shown)> hook) { _adPanelHook = std::move(hook); }
 
   // An integration event the game reports (level start and finish, advertisements, rewarded videos ...):
   // appended to the playtest records, as the publisher's analytics back-end would receive it.
@@ -131,6 +135,7 @@ class DesktopNativeSdk final : public engine::EngineService {
   std::vector<std::pair<std::string, std::shared_ptr<engine::platform::JavaClassBackend>>> _registered;
   int _panel = 0;  // the advertisement's panel on the desktop overlay
   PlaytestLog _playtest;
+  std::function<void(bool)> _adPanelHook;
 };
 
 }  // namespace native_sdk

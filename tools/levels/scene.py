@@ -33,6 +33,7 @@ scene = {
                         # Frames the level's bounds and buttons; the level controller fills the group.
                         {"type": "GroupFramingCamera", "group": "#CameraTargetGroup", "padding": 1.12,
                          "damping": 0.45, "minDistance": 8},
+                        {"type": "AudioListener"},
                     ],
                 }
             ],

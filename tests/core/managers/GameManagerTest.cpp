@@ -46,6 +46,7 @@ TEST_F(GameManagerTest, StartUpRegistersInOrder) {
       "TovrikCore.Scripts.ru.tovrik.core.Managers.Rate.RateUsManager",
       "ru.tovrik.core.Managers.Ads.AdsDisablerManager",
       "ru.tovrik.core.PrivacyManager",
+      "ru.tovrik.core.Managers.Sound.SoundManager",
       "ru.tovrik.game.RewardedManager",
       "ru.tovrik.core.Managers.Integrations.VantorIntegrationManager",
       "ru.tovrik.game.ShopManager",

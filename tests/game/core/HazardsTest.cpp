@@ -15,6 +15,9 @@
 #include "game/core/utils/TweenOnEnable.h"
 #include "game/core/utils/ManagerLookup.h"
 #include "game/data/GameDynamicDataContainer.h"
+#include "packages/audio/AudioSource.h"
+#include "packages/audio/AudioSystem.h"
+#include "packages/audio/RecordingAudioBackend.h"
 #include "tests/game/core/FigureFixture.h"
 
 using namespace ru::tovrik::game;
@@ -227,6 +230,29 @@ TEST_F(BombTest, KillsEveryFigureInItsRadiusAndPushesBodies) {
   effectAlive = false;
   for (auto* root : E().activeScene().GetRootGameObjects()) effectAlive |= root->name == "Boom";
   EXPECT_FALSE(effectAlive);
+}
+
+TEST_F(BombTest, TheBlastIsHeardOnceAndTheBombsOwnSoundGoes) {
+  engine::Node* bombNode = engine::InstantiatePath("Prefabs/Hazards/Bomb");
+  ASSERT_NE(bombNode, nullptr);
+  bombNode->SetPosition({3, 2, 0});
+  auto* recorder = E().Service<audio::AudioSystem>().recorder();
+  engine::Ref<audio::AudioSource> fuse(bombNode->GetComponent<audio::AudioSource>());
+  ASSERT_TRUE(fuse);
+  EXPECT_TRUE(fuse->isPlaying()) << "the fuse hisses from the start";
+  auto* bomb = bombNode->GetComponent<Bomb>();
+  bomb->Boom();
+  bomb->Boom();  // a second contact of the same step
+  bomb->CancelInvoke("Explosion");  // keeps the bomb, so that only its sound can have gone
+  Frames(2);
+  EXPECT_EQ(recorder->PlayCount("Audio/Sounds/Explosion"), 1);
+  EXPECT_FALSE(fuse) << "the bomb's own audio source is destroyed";
+  EXPECT_EQ(recorder->playingEffects(), 1) << "only the blast sounds";
+  engine::Node* effect = nullptr;
+  for (auto* root : E().activeScene().GetRootGameObjects())
+    if (root->name == "Explosion") effect = root;
+  ASSERT_NE(effect, nullptr);
+  EXPECT_FALSE(effect->GetComponent<audio::AudioSource>()->enabled()) << "the effect's own source stays off";
 }
 
 class MovingMechanismTest : public tests::FigureTest {};
