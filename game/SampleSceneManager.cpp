@@ -291,11 +291,13 @@ void SampleSceneManager::RestartSceneForce() {
 void SampleSceneManager::OnBannerShown() { Manager<VantorIntegrationManager>()->BannerShown(); }
 
 void SampleSceneManager::OnRestartButtonClick() {
+  SoundManager::TryPlay(SoundType::ButtonClick);
   DisableMainMenu();
   RestartLevel();
 }
 
 void SampleSceneManager::OnShopButtonClick() {
+  SoundManager::TryPlay(SoundType::ButtonClick);
   DisableMainMenu();
   Manager<ScenesManager>()->SwitchToScene("ShopScene", false);
 }
