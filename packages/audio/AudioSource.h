@@ -12,7 +12,8 @@ class AudioClip;
 // Plays a clip from a scene object, on the effects mix. `clip` is a resource path ("Audio/Sounds/Fuse").
 // With playOnAwake the source starts the first time it becomes enabled on an active object; disabling or
 // destroying the source stops its sound, enabling it again does not restart it. A missing clip is logged
-// once and stays silent. spatialBlend 0 plays flat; 1 pans by the source's place seen from the listener.
+// once and stays silent. spatialBlend 0 plays flat; 1 pans by where the source is, seen from the listener,
+// when the sound starts.
 class AudioSource final : public engine::Behaviour {
  public:
   std::string clip;

@@ -8,6 +8,7 @@ namespace audio {
 
 void RecordingAudioBackend::Record(AudioEvent::Kind kind, const std::string& clip, float volume, VoiceId voice, float pan,
                                    bool loop) {
+  if (_events.size() >= MAX_EVENTS) _events.erase(_events.begin(), _events.begin() + MAX_EVENTS / 2);
   _events.push_back({kind, clip, _now, volume, pan, loop, voice});
 }
 

@@ -22,9 +22,10 @@ struct AudioEvent {
 
 // The silent back-end of headless runs and tests: nothing is heard, every call is recorded, and voices
 // end when their clip's length of real time has passed (a looping one never does), so a test can assert
-// what would have played without a sound card.
+// what would have played without a sound card. A long run keeps the newest MAX_EVENTS events.
 class RecordingAudioBackend final : public AudioBackend {
  public:
+  static constexpr size_t MAX_EVENTS = 20000;
   std::string name() const override { return "silent"; }
   VoiceId PlayEffect(const AudioClip& clip, float volume, float pan, bool loop) override;
   void StopEffect(VoiceId voice) override;

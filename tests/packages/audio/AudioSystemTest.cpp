@@ -11,6 +11,7 @@
 #include "engine/core/Node.h"
 #include "engine/json/Json.h"
 #include "packages/audio/AudioClip.h"
+#include "packages/audio/AudioListener.h"
 #include "packages/audio/AudioSettings.h"
 #include "packages/audio/AudioSource.h"
 #include "packages/audio/AudioSystem.h"
@@ -165,6 +166,33 @@ TEST_F(AudioTest, SourcePlaysOnAwakeOnceStopsWhenDisabledAndEndsWithItsClip) {
   engine::DestroyImmediate(hiss);
   EXPECT_EQ(Last(AudioEvent::Kind::Stop)->clip, FUSE) << "destroying the object stops its sound";
   EXPECT_EQ(Recorder().playingEffects(), 0);
+}
+
+TEST_F(AudioTest, TheListenerPansAndFadesPlacedSounds) {
+  engine::Node* ear = engine::Node::Create("Ear");
+  ear->AddComponent<audio::AudioListener>();
+  struct Case {
+    const char* name;
+    glm::vec3 at;
+    float blend;
+    float pan;
+    float volume;
+  };
+  const Case cases[] = {
+      {"right edge", {12, 0, 0}, 1.0f, 1.0f, 1.0f},
+      {"half left", {-6, 0, 0}, 1.0f, -0.5f, 1.0f},
+      {"flat", {12, 0, 0}, 0.0f, 0.0f, 1.0f},
+      {"half blend", {12, 0, 0}, 0.5f, 0.5f, 1.0f},
+      {"beyond hearing", {0, 0, 500}, 1.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    audio::Placement placement;
+    placement.position = c.at;
+    placement.spatialBlend = c.blend;
+    Audio().Play(Clip(CLICK), 1.0f, false, placement);
+    EXPECT_NEAR(Last(AudioEvent::Kind::Play)->pan, c.pan, 1e-4f) << c.name;
+    EXPECT_NEAR(Last(AudioEvent::Kind::Play)->volume, c.volume, 1e-4f) << c.name;
+  }
 }
 
 TEST_F(AudioTest, SettingsSurviveARestart) {
