@@ -242,7 +242,7 @@ def loop(bpm, bars, chords, lead, lead_shape, bass_shape, hat_gain, seed):
     for at, name, length in lead:
         add(envelope(tone(length * beat, note(name), lead_shape), attack=0.01, decay=length * beat * 0.6), 0.3,
             at * beat)
-    return normalize(out, 0.6)
+    return normalize(out, 0.45)
 
 
 def music_main():
