@@ -38,6 +38,7 @@ void SoundManager::PlayPlaced(const std::string& soundType, float volume, const 
   std::string path = SoundPath(soundType);
   auto clip = engine::LoadResource<audio::AudioClip>(path);
   if (!clip) return Missing(path);
+  engine::Log::Debug("SoundManager: Play " + soundType);
   Audio().Play(clip, volume, false, placement ? *placement : audio::Placement());
 }
 

@@ -13,6 +13,8 @@
 #include "core/ui/WarningWindow.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
+#include "packages/audio/AudioSystem.h"
+#include "packages/audio/RecordingAudioBackend.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -254,6 +256,29 @@ TEST_F(ChestsInGameTest, MaintenanceNoticeOpensAWarningWindow) {
   EXPECT_EQ(window->DescriptionText(), expected);
   ASSERT_TRUE(chests->AddChestToUser(chest, user));  // a second notice reuses the open window
   EXPECT_TRUE(ui->HasWindow<UI::Windows::WarningWindow>());
+}
+
+TEST_F(ChestsInGameTest, AChestIsHeardOnlyWhenItOpens) {
+  auto* root = GameManager::instance;
+  auto* chests = root->GetManager<Managers::ChestsManager>();
+  auto& user = root->GetManager<Data::Dynamic::DynamicDataContainer>()->God();
+  auto* recorder = E().Service<audio::AudioSystem>().recorder();
+  ChestStaticData broken;
+  broken.Ident = "Broken";
+  broken.Items = {Part(ChestPartItemType::Chest, "NoSuchChest", "1")};
+  ChestStaticData dear;
+  dear.Ident = "Dear";
+  dear.Items = {Part(ChestPartItemType::Resource, "Coins", "5")};
+  dear.Price = {{ChestPartItemType::Resource, "Coins", 1000000}};
+  ChestStaticData bag;
+  bag.Ident = "Bag";
+  bag.Items = {Part(ChestPartItemType::Resource, "Coins", "5")};
+  recorder->Clear();
+  chests->AddChestToUser(broken, user);
+  chests->AddChestToUser(dear, user);
+  EXPECT_EQ(recorder->PlayCount("Audio/Sounds/ChestOpen"), 0) << "the maintenance notice and a refused price are silent";
+  ASSERT_TRUE(chests->AddChestToUser(bag, user));
+  EXPECT_EQ(recorder->PlayCount("Audio/Sounds/ChestOpen"), 1);
 }
 
 TEST_F(ChestsInGameTest, PriceText) {

@@ -189,6 +189,34 @@ TEST_F(BowGameTest, NoShotAfterTheLevelWasWon) {
   EXPECT_TRUE(bow->isShoot());
 }
 
+TEST_F(BowGameTest, TheShotAndTheHitAreHeard) {
+  // High above the level: the arrow flies into a thick wall.
+  engine::Node* bowNode = engine::Node::Create("Bow");
+  bowNode->SetPosition({0, 80, 0});
+  engine::Node* arrowNode = engine::Node::Create("Arrow", bowNode);
+  arrowNode->SetLayer(k::Layers::ARROW);
+  arrowNode->AddComponent<engine::BoxCollider>()->SetSize({0.4f, 0.06f, 0.06f});
+  auto* body = arrowNode->AddComponent<engine::Rigidbody>();
+  body->SetIsKinematic(true);
+  body->SetUseGravity(false);
+  arrowNode->AddComponent<Arrow>();
+  engine::Node* wall = engine::Node::Create("Wall");
+  wall->SetLayer(k::Layers::GROUND);
+  wall->SetPosition({-6, 80, 0});
+  wall->AddComponent<engine::BoxCollider>()->SetSize({4, 4, 4});
+  auto* bow = bowNode->AddComponent<Bow>();
+  bow->Arrow = arrowNode;
+  auto* recorder = E().Service<audio::AudioSystem>().recorder();
+  recorder->Clear();
+  bow->Shoot();
+  EXPECT_EQ(recorder->PlayCount("Audio/Sounds/ArrowShot"), 1);
+  EXPECT_EQ(recorder->PlayCount("Audio/Sounds/ArrowHit"), 0);
+  Seconds(0.5);
+  EXPECT_EQ(arrowNode->parent(), wall);
+  EXPECT_EQ(recorder->PlayCount("Audio/Sounds/ArrowHit"), 1);
+  EXPECT_EQ(recorder->PlayCount("Audio/Sounds/ArrowShot"), 1);
+}
+
 class BombTest : public tests::FigureTest {};
 
 TEST_F(BombTest, KillsEveryFigureInItsRadiusAndPushesBodies) {

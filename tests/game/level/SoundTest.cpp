@@ -5,12 +5,18 @@
 #include "core/managers/GameManager.h"
 #include "core/managers/Sound/SoundManager.h"
 #include "core/ui/UiManager.h"
+#include "core/managers/ScenesManager.h"
 #include "core/ui/WarningWindow.h"
+#include "core/utils/SceneObjectUtils.h"
 #include "engine/core/Node.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/SampleSceneManager.h"
+#include "game/ShopManager.h"
 #include "game/data/GameStaticDataContainer.h"
 #include "game/tools/LevelRunner.h"
 #include "game/ui/RewardedWindow.h"
+#include "game/ui/ShopWindow.h"
 #include "packages/audio/AudioSystem.h"
 #include "packages/audio/RecordingAudioBackend.h"
 #include "packages/native_sdk/DesktopNativeSdk.h"
@@ -83,6 +89,35 @@ TEST_F(SoundTest, ALevelIsHeardFromTheFirstTapToTheWin) {
   EXPECT_EQ(Recorder().PlayCount("Audio/Sounds/Win"), 1);
   EXPECT_EQ(Recorder().PlayCount("Audio/Sounds/Death"), 0);
   EXPECT_EQ(Recorder().music(), "Audio/Music/Main");
+}
+
+TEST_F(SoundTest, TheShopHasItsMusicAndOwnedSkinsSoundWhenPicked) {
+  const auto& skins = *GameManager::instance->GetManager<ru::tovrik::game::Data::GameStaticDataContainer>()->Shop->GetSkins(
+      ru::tovrik::game::Data::SkinType::Skin);
+  ASSERT_GE(skins.size(), 2u);
+  auto* shop = GameManager::instance->GetManager<ru::tovrik::game::ShopManager>();
+  shop->AddSkin(*skins[0]);
+  shop->ActivateSkin(*skins[0]);
+  GameManager::instance->GetManager<ru::tovrik::core::Managers::ScenesManager>()->SwitchToScene("ShopScene", false);
+  Seconds(1.5);
+  ASSERT_TRUE(Ui().HasWindow<ru::tovrik::game::ui::ShopWindow>());
+  EXPECT_EQ(Recorder().music(), "Audio/Music/Shop");
+  engine::Node* window = Ui().GetWindowNode(typeid(ru::tovrik::game::ui::ShopWindow));
+  engine::Node* items = ru::tovrik::core::Utils::SceneObjectUtils::FindDescendent(window, "Items");
+  ASSERT_NE(items, nullptr);
+  ASSERT_GE(items->childCount(), 3);
+  items->GetComponentInParent<engine::ScrollRect>()->SetHorizontalNormalizedPosition(0.0f);
+  engine::Canvas::ForceUpdateCanvases();
+  Recorder().Clear();
+  ASSERT_TRUE(tests::TapNode(E(), items->GetChild(2)));  // a locked skin
+  EXPECT_EQ(Recorder().PlayCount("Audio/Sounds/ShopSelect"), 0);
+  ASSERT_TRUE(tests::TapNode(E(), items->GetChild(1)));  // the skin the player wears
+  EXPECT_EQ(Recorder().PlayCount("Audio/Sounds/ShopSelect"), 1);
+  EXPECT_EQ(Recorder().PlayCount(CLICK), 0) << "list items bring their own sound";
+  ASSERT_TRUE(tests::TapNode(E(), ru::tovrik::core::Utils::SceneObjectUtils::FindDescendent(window, "CloseButton")));
+  EXPECT_EQ(Recorder().PlayCount(CLICK), 1);
+  Seconds(1.5);
+  EXPECT_EQ(Recorder().music(), "Audio/Music/Main") << "back in the level";
 }
 
 TEST_F(SoundTest, TheMusicHoldsWhileAFullScreenVideoShows) {
