@@ -172,10 +172,11 @@ def bomb_fuse():
 
 
 def explosion():
-    blast = envelope(lowpass(noise(1.3, 8), 2200, 200), attack=0.002, decay=0.35, release=0.1)
+    # Mostly noise: a one-pole filter takes much of its level, so it goes in louder than the rumble under it.
+    blast = envelope(lowpass(noise(1.3, 8), 3000, 250), attack=0.002, decay=0.3, release=0.1)
     rumble = envelope(tone(1.3, 60, "sine", 32), attack=0.005, decay=0.45, release=0.1)
     crack = envelope(highpass(noise(0.08, 9), 1500), attack=0.0005, decay=0.02)
-    return normalize(mix((blast, 1.0, 0), (rumble, 0.8, 0), (crack, 0.5, 0)), 0.9)
+    return normalize(mix((blast, 3.0, 0), (rumble, 0.35, 0), (crack, 0.6, 0)), 0.9)
 
 
 def death():
