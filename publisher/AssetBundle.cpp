@@ -117,11 +117,15 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& file, 
     return nullptr;
   }
   Json j = Json::parse(*index, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || j.value("format", std::string()) != FORMAT) {
+  if (j.is_discarded() || !j.is_object() || engine::StringMember(j, "format") != FORMAT) {
     error = file + ": /" + std::string(INDEX_ENTRY) + " is not a bundle index";
     return nullptr;
   }
-  bundle->_name = j.value("name", std::string());
+  if (j.contains("name") && !j["name"].is_string()) {
+    error = file + ": /" + std::string(INDEX_ENTRY) + "/name: expected a string";
+    return nullptr;
+  }
+  bundle->_name = engine::StringMember(j, "name");
   auto assets = j.find("assets");
   if (assets == j.end() || !assets->is_array()) {
     error = file + ": /assets: the index needs an \"assets\" list";
@@ -129,8 +133,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& file, 
   }
   for (size_t i = 0; i < assets->size(); ++i) {
     const Json& a = (*assets)[i];
-    std::string name = a.is_object() ? a.value("name", std::string()) : std::string();
-    std::string entry = a.is_object() ? a.value("entry", std::string()) : std::string();
+    std::string name = engine::StringMember(a, "name");
+    std::string entry = engine::StringMember(a, "entry");
     if (!IsSafeBundleName(name) || !IsSafeEntry(entry)) {
       error = file + ": /assets/" + std::to_string(i) + ": unsafe or missing asset name or entry";
       return nullptr;
@@ -205,7 +209,11 @@ std::shared_ptr<engine::Asset> AssetBundle::Decode(const std::string& assetName,
       error = "not a valid JSON object";
       return nullptr;
     }
-    std::string type = j.value("type", std::string(j.contains("root") ? "Prefab" : ""));
+    std::string type = engine::StringMember(j, "type", j.contains("root") ? "Prefab" : "");
+    if (j.contains("type") && !j["type"].is_string()) {
+      error = "/type: expected a string";
+      return nullptr;
+    }
     if (type == "Prefab") {
       if (!j.contains("root") || !j["root"].is_object()) {
         error = "/root: a template needs a \"root\" node object";

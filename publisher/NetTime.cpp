@@ -23,11 +23,17 @@ NetDateTime NetTime::GetNetDateTime(const std::string& url, long timeoutMs) {
   if (!response.ok || response.status >= 400) return NetDateTime::LocalNow();
   for (const auto& [name, value] : response.headers) {
     if (name != "Date") continue;  // exact, case-sensitive; a later "Date" wins
-    std::time_t t = curl_getdate(value.c_str(), nullptr);
-    if (t == -1) return NetDateTime::LocalNow();
-    result = NetDateTime::FromUnixLocal(t);
+    auto date = ParseDateHeader(value);
+    if (!date) return NetDateTime::LocalNow();
+    result = *date;
   }
   return result;
+}
+
+std::optional<NetDateTime> NetTime::ParseDateHeader(const std::string& value) {
+  std::time_t t = curl_getdate(value.c_str(), nullptr);
+  if (t == -1) return std::nullopt;
+  return NetDateTime::FromUnixLocal(t);
 }
 
 void NetTime::Start() { StartRoutine(DisplayRoutine()); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -29,6 +30,8 @@ class NetTime final : public engine::Behaviour {
   // The same against any address and time-out: the last "Date" header's time (in the device's zone),
   // the smallest date when the answer has none, the device's local time on any failure.
   static NetDateTime GetNetDateTime(const std::string& url, long timeoutMs);
+  // The time of one "Date" header value in the device's zone; none when it is no date.
+  static std::optional<NetDateTime> ParseDateHeader(const std::string& value);
 
   void Start() override;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/json/EnumRange.h"
 #include <cstdint>
 #include <string>
 
@@ -18,3 +19,5 @@ inline std::string ToString(ChestPartItemType type) {
 }
 
 }  // namespace ru::tovrik::core::Data::Static
+
+ENGINE_ENUM_RANGE(ru::tovrik::core::Data::Static::ChestPartItemType, 0, 2);

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/json/EnumRange.h"
 #include <cstdint>
 
 namespace ru::tovrik::core::Data::Dynamic {
@@ -7,3 +8,5 @@ namespace ru::tovrik::core::Data::Dynamic {
 enum class PrivacyStatus : int32_t { NotChecked = 0, NotAccepted = 1, Accepted = 2 };
 
 }  // namespace ru::tovrik::core::Data::Dynamic
+
+ENGINE_ENUM_RANGE(ru::tovrik::core::Data::Dynamic::PrivacyStatus, 0, 2);

@@ -1,5 +1,6 @@
 #include "engine/assets/Prefab.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/assets/Resources.h"
@@ -56,10 +57,22 @@ Component* FindComponentOfType(Node* node, const std::string& typeName) {
   return nullptr;
 }
 
+// Bounds of one build over all the templates it expands: the chain of templates being expanded (a
+// template met again on its own chain is a cycle), the nesting depth, and the nodes made so far (checked
+// before each node is made, so a template that multiplies stops before the memory grows).
+struct Expansion {
+  std::vector<std::string> chain;
+  size_t nodes = 0;
+  bool stopped = false;  // a limit was hit: no further node is made
+};
+
 // Resolves references and authored calls of one template build once the whole tree exists.
 class BuildContext final : public SerializationContext {
  public:
-  BuildContext(std::string source, std::vector<std::string>& errors) : _source(std::move(source)), _errors(errors) {}
+  BuildContext(std::string source, std::vector<std::string>& errors, Expansion& expansion)
+      : expansion(expansion), _source(std::move(source)), _errors(errors) {}
+
+  Expansion& expansion;
 
   Node* root = nullptr;
   std::map<uint64_t, std::pair<Object*, std::shared_ptr<LifeToken>>> externals;
@@ -105,13 +118,19 @@ class BuildContext final : public SerializationContext {
       return c;
     }
     if (value.is_object() && value.contains("$id")) {
+      if (!value["$id"].is_number_unsigned()) {
+        _errors.push_back(_source + ": reference $id: expected an object id");
+        return nullptr;
+      }
       auto it = externals.find(value["$id"].get<uint64_t>());
       if (it == externals.end() || !it->second.second->alive) return nullptr;
       return it->second.first;
     }
     if (value.is_object() && value.contains("$path")) {
       Node* node = root;
+      if (!value["$path"].is_array()) return nullptr;
       for (auto& index : value["$path"]) {
+        if (!index.is_number_unsigned()) return nullptr;
         size_t i = index.get<size_t>();
         if (!node || i >= node->childCount()) return nullptr;
         node = node->GetChild(i);
@@ -119,6 +138,7 @@ class BuildContext final : public SerializationContext {
       if (!node) return nullptr;
       if (value.contains("$component")) {
         auto comps = node->components();
+        if (!value["$component"].is_number_unsigned()) return nullptr;
         size_t k = value["$component"].get<size_t>();
         return k < comps.size() ? comps[k] : nullptr;
       }
@@ -241,11 +261,12 @@ void ReadVec3(const Json& j, const char* key, const std::string& where, std::vec
               const std::function<void(glm::vec3)>& set) {
   auto it = j.find(key);
   if (it == j.end()) return;
-  if (!it->is_array() || it->size() != 3 || !std::all_of(it->begin(), it->end(), [](const Json& e) { return e.is_number(); })) {
+  glm::vec3 v(0.0f);
+  if (!it->is_array() || it->size() != 3 || !ToFloat((*it)[0], v.x) || !ToFloat((*it)[1], v.y) || !ToFloat((*it)[2], v.z)) {
     errors.push_back(where + "/" + key + ": expected [x, y, z]");
     return;
   }
-  set(glm::vec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()));
+  set(v);
 }
 
 void ApplyComponents(Node* node, const Json& list, BuildContext& ctx, const std::string& where,
@@ -317,8 +338,16 @@ void ApplyNodeMembers(Node* node, const Json& j, BuildContext& ctx, const std::s
 
 Node* BuildNode(const Json& j, Node* parent, BuildContext& ctx, const std::string& where,
                 std::vector<std::string>& errors, int depth) {
-  if (depth > 64) {
-    errors.push_back(where + ": templates nest too deeply (a template that contains itself?)");
+  Expansion& expansion = ctx.expansion;
+  if (expansion.stopped) return nullptr;
+  if (depth > MAX_TEMPLATE_DEPTH) {
+    errors.push_back(where + ": nodes nest deeper than " + std::to_string(MAX_TEMPLATE_DEPTH) + " levels");
+    expansion.stopped = true;
+    return nullptr;
+  }
+  if (expansion.nodes >= MAX_TEMPLATE_NODES) {
+    errors.push_back(where + ": the build makes more than " + std::to_string(MAX_TEMPLATE_NODES) + " nodes");
+    expansion.stopped = true;
     return nullptr;
   }
   if (!j.is_object()) {
@@ -332,13 +361,22 @@ Node* BuildNode(const Json& j, Node* parent, BuildContext& ctx, const std::strin
       return nullptr;
     }
     std::string path = it->get<std::string>();
+    if (std::find(expansion.chain.begin(), expansion.chain.end(), path) != expansion.chain.end()) {
+      std::string cycle;
+      for (const auto& link : expansion.chain) cycle += link + " -> ";
+      errors.push_back(where + "/prefab: template cycle: " + cycle + path);
+      expansion.stopped = true;
+      return nullptr;
+    }
     auto prefab = Engine::Current().resources().Load<Prefab>(path);
     if (!prefab) {
       errors.push_back(where + "/prefab: no template at \"" + path + "\"");
       return nullptr;
     }
-    BuildContext nested(path, errors);
+    BuildContext nested(path, errors, expansion);
+    expansion.chain.push_back(path);
     node = BuildNode(prefab->root, parent, nested, path, errors, depth + 1);
+    expansion.chain.pop_back();
     if (!node) return nullptr;
     nested.root = node;
     nested.Finish();
@@ -361,6 +399,7 @@ Node* BuildNode(const Json& j, Node* parent, BuildContext& ctx, const std::strin
     }
   } else {
     auto name = j.find("name");
+    ++expansion.nodes;
     node = Node::Create(name != j.end() && name->is_string() ? name->get<std::string>() : "Node", parent);
     if (ctx.root == nullptr) ctx.root = node;
     ApplyNodeMembers(node, j, ctx, where, errors);
@@ -369,8 +408,8 @@ Node* BuildNode(const Json& j, Node* parent, BuildContext& ctx, const std::strin
     if (!children->is_array()) {
       errors.push_back(where + "/children: expected an array");
     } else {
-      for (size_t i = 0; i < children->size(); ++i)
-        BuildNode((*children)[i], node, ctx, where + "/children/" + std::to_string(i), errors, depth);
+      for (size_t i = 0; i < children->size() && !expansion.stopped; ++i)
+        BuildNode((*children)[i], node, ctx, where + "/children/" + std::to_string(i), errors, depth + 1);
     }
   }
   if (auto a = j.find("active"); a != j.end()) {
@@ -391,7 +430,9 @@ Node* BuildWithContext(const Json& description, Node* parent, const std::string&
                        const std::map<uint64_t, std::pair<Object*, std::shared_ptr<LifeToken>>>* externals) {
   Engine& engine = Engine::Current();
   std::vector<std::string> errors;
-  BuildContext ctx(source, errors);
+  Expansion expansion;
+  expansion.chain.push_back(source);
+  BuildContext ctx(source, errors, expansion);
   if (externals) ctx.externals = *externals;
   engine.BeginBuild();
   Node* root = BuildNode(description, parent, ctx, source, errors, 0);

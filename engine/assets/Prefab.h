@@ -32,6 +32,13 @@ class Prefab final : public Asset {
   JsonHolder root;  // the node description
 };
 
+// Bounds of one build, whatever the templates say: a template met again while it is being expanded
+// (directly, through others, or twice down one branch) is a cycle error; nodes may nest (children and
+// templates together) at most MAX_TEMPLATE_DEPTH levels; a build stops with an error before making more
+// than MAX_TEMPLATE_NODES nodes. A build that hits a bound leaves nothing behind.
+constexpr int MAX_TEMPLATE_DEPTH = 64;
+constexpr size_t MAX_TEMPLATE_NODES = 50000;
+
 // Builds a copy of the template under parent (null: a root of the active scene). Returns null (and logs
 // the error naming the template and the JSON path of the fault) when the description is malformed; a
 // failed build leaves nothing behind. The copy's creation steps run after it is fully built.

@@ -96,8 +96,10 @@ std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path) {
       if (j.is_discarded() || !j.is_object()) {
         error = "not a valid JSON object";
       } else {
-        std::string type = j.value("type", std::string(j.contains("root") ? "Prefab" : ""));
-        if (type == "Prefab") {
+        std::string type = StringMember(j, "type", j.contains("root") ? "Prefab" : "");
+        if (j.contains("type") && !j["type"].is_string()) {
+          error = "/type: expected a string";
+        } else if (type == "Prefab") {
           if (!j.contains("root") || !j["root"].is_object()) {
             error = "/root: a template needs a \"root\" node object";
           } else {

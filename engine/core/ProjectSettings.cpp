@@ -1,5 +1,6 @@
 #include "engine/core/ProjectSettings.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -29,27 +30,53 @@ bool ProjectSettings::Load(const std::string& file, std::string& error) {
     error = file + ": not a JSON object";
     return false;
   }
-  try {
-    if (j.contains("tags")) tags = j["tags"].get<std::vector<std::string>>();
-    if (j.contains("layers")) {
-      auto names = j["layers"].get<std::vector<std::string>>();
-      for (size_t i = 0; i < names.size() && i < 32; ++i) layers[i] = names[i];
-    }
-    if (j.contains("layerCollisionMatrix")) {
-      auto rows = j["layerCollisionMatrix"].get<std::vector<uint32_t>>();
-      for (size_t i = 0; i < rows.size() && i < 32; ++i) layerCollisionMatrix[i] = rows[i];
-    }
-    if (j.contains("gravity")) {
-      auto g = j["gravity"].get<std::vector<float>>();
-      if (g.size() == 3) gravity = {g[0], g[1], g[2]};
-    }
-    fixedTimestep = j.value("fixedTimestep", fixedTimestep);
-    maximumDeltaTime = j.value("maximumDeltaTime", maximumDeltaTime);
-    if (j.contains("scenes")) scenes = j["scenes"].get<std::vector<std::string>>();
-  } catch (const std::exception& e) {
-    error = file + ": " + e.what();
+  // Each member is checked before use, so a wrong type names its JSON path instead of throwing.
+  auto fail = [&](const std::string& path, const std::string& what) {
+    error = file + ": " + path + ": " + what;
     return false;
+  };
+  auto strings = [&](const char* key, std::vector<std::string>& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    if (!it->is_array()) return fail(std::string("/") + key, "expected an array of names");
+    std::vector<std::string> read;
+    for (size_t i = 0; i < it->size(); ++i) {
+      if (!(*it)[i].is_string()) return fail(std::string("/") + key + "/" + std::to_string(i), "expected a string");
+      read.push_back((*it)[i].get<std::string>());
+    }
+    out = std::move(read);
+    return true;
+  };
+  auto seconds = [&](const char* key, float& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    if (!it->is_number() || !(it->get<double>() >= 1e-4 && it->get<double>() <= 10.0))
+      return fail(std::string("/") + key, "expected seconds from 0.0001 to 10");
+    out = it->get<float>();
+    return true;
+  };
+  std::vector<std::string> names;
+  bool hasLayers = j.contains("layers");
+  if (!strings("tags", tags) || !strings("layers", names) || !strings("scenes", scenes)) return false;
+  if (hasLayers)
+    for (size_t i = 0; i < names.size() && i < 32; ++i) layers[i] = names[i];
+  if (auto it = j.find("layerCollisionMatrix"); it != j.end()) {
+    if (!it->is_array()) return fail("/layerCollisionMatrix", "expected an array of 32-bit masks");
+    for (size_t i = 0; i < it->size() && i < 32; ++i) {
+      const auto& row = (*it)[i];
+      if (!row.is_number_unsigned() || row.get<uint64_t>() > 0xFFFFFFFFu)
+        return fail("/layerCollisionMatrix/" + std::to_string(i), "expected a 32-bit mask");
+      layerCollisionMatrix[i] = uint32_t(row.get<uint64_t>());
+    }
   }
+  if (auto it = j.find("gravity"); it != j.end()) {
+    bool ok = it->is_array() && it->size() == 3;
+    for (size_t i = 0; ok && i < 3; ++i)
+      ok = (*it)[i].is_number() && std::isfinite((*it)[i].get<double>()) && std::fabs((*it)[i].get<double>()) < 1e6;
+    if (!ok) return fail("/gravity", "expected [x, y, z]");
+    gravity = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+  }
+  if (!seconds("fixedTimestep", fixedTimestep) || !seconds("maximumDeltaTime", maximumDeltaTime)) return false;
   return true;
 }
 

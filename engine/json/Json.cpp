@@ -1,8 +1,25 @@
 #include "engine/json/Json.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace engine {
+
+bool ToFloat(const Json& j, float& out) {
+  if (!j.is_number()) return false;
+  double v = j.get<double>();
+  if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) return false;
+  out = float(v);
+  return true;
+}
+
+std::string StringMember(const Json& j, const char* key, const std::string& fallback) {
+  if (!j.is_object()) return fallback;
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
 
 JsonHolder::JsonHolder() : _value(std::make_unique<Json>()) {}
 JsonHolder::~JsonHolder() = default;
@@ -134,13 +151,18 @@ bool ReadCalls(const Json& j, std::vector<PersistentCall>& calls, std::string& e
       return false;
     }
     PersistentCall call;
-    call.target = c.value("target", std::string());
-    call.type = c.value("type", std::string());
+    for (const char* key : {"target", "type"})
+      if (auto member = c.find(key); member != c.end() && !member->is_string() && !member->is_null()) {
+        error = "call " + std::to_string(i) + "/" + key + ": expected a string";
+        return false;
+      }
+    call.target = StringMember(c, "target");
+    call.type = StringMember(c, "type");
     call.method = c["method"].get<std::string>();
     if (auto a = c.find("argument"); a != c.end()) {
       if (a->is_boolean()) call.argument = a->get<bool>();
       else if (a->is_number_integer()) call.argument = int(a->get<int64_t>());
-      else if (a->is_number()) call.argument = a->get<float>();
+      else if (float f = 0; ToFloat(*a, f)) call.argument = f;
       else if (a->is_string()) call.argument = a->get<std::string>();
     }
     fresh.push_back(std::move(call));

@@ -21,6 +21,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
+#include "engine/json/EnumRange.h"
 #include "engine/json/JsonFwd.h"
 
 namespace engine {
@@ -83,6 +84,22 @@ struct JsonResult {
 
 glm::quat EulerToQuat(const glm::vec3& degrees);
 
+// Reads of outside JSON that never throw on a member of the wrong type.
+// A number that fits a float (finite and within the float range); false otherwise.
+bool ToFloat(const Json& j, float& out);
+// Member `key` of `j` when it is a string; `fallback` when `j` is no object or the member is absent or of
+// another type (callers that must report a wrong type check it first).
+std::string StringMember(const Json& j, const char* key, const std::string& fallback = "");
+
+// A field whose stored values must lie in [min, max] (beyond what its type holds), listed in Visit as
+//   v("_currentLevelIndex", _currentLevelIndex, engine::ValueRange<int32_t>{0, 1000000});
+// The writer ignores the range; the reader reports a value outside it as out of range.
+template <class T>
+struct ValueRange {
+  T min;
+  T max;
+};
+
 // What templates need beyond plain values: references to objects inside the template and to assets.
 // Records written with the plain utility (ToJson/FromJsonOverwrite) have no context: references are
 // written as null and ignored on reading.
@@ -106,6 +123,10 @@ class JsonWriter {
   explicit JsonWriter(Json& out, SerializationContext* context = nullptr) : _out(out), _context(context) {}
   template <class T>
   void operator()(const char* name, const T& value) {
+    Write(value, json_access::Member(_out, name));
+  }
+  template <class T>
+  void operator()(const char* name, const T& value, ValueRange<T>) {
     Write(value, json_access::Member(_out, name));
   }
 
@@ -132,6 +153,20 @@ class JsonReader {
     const Json* member = json_access::Find(_in, name);
     if (!member) return;
     Read(*member, value, _path + "/" + name);
+  }
+  template <class T>
+  void operator()(const char* name, T& value, ValueRange<T> range) {
+    if (!json_access::IsObject(_in)) return;
+    const Json* member = json_access::Find(_in, name);
+    if (!member) return;
+    T read = value;
+    size_t before = _errors.size();
+    Read(*member, read, _path + "/" + name);
+    if (_errors.size() != before) return;
+    if (read < range.min || read > range.max)
+      Error(_path + "/" + name, "value " + std::to_string(read) + " is out of range (" + std::to_string(range.min) +
+                                    " to " + std::to_string(range.max) + ")");
+    else value = read;
   }
 
   template <class T>
@@ -265,8 +300,18 @@ void JsonReader::Read(const Json& j, T& value, const std::string& path) {
     else if (ja::IsInteger(j)) value = ja::GetInteger(j) != 0;
     else Error(path, "expected a boolean");
   } else if constexpr (std::is_enum_v<D>) {
-    if (ja::IsInteger(j)) value = static_cast<D>(ja::GetInteger(j));
-    else Error(path, "expected an integer (enumeration)");
+    using U = std::underlying_type_t<D>;
+    if (!ja::IsInteger(j)) {
+      Error(path, "expected an integer (enumeration)");
+    } else if (ja::IsUnsigned(j) && !std::in_range<int64_t>(ja::GetUnsigned(j))) {
+      Error(path, "enumeration value " + std::to_string(ja::GetUnsigned(j)) + " is out of range");
+    } else {
+      int64_t v = ja::GetInteger(j);
+      bool fits = std::in_range<U>(v);
+      if constexpr (EnumRange<D>::known) fits = fits && v >= EnumRange<D>::min && v <= EnumRange<D>::max;
+      if (fits) value = static_cast<D>(v);
+      else Error(path, "enumeration value " + std::to_string(v) + " is out of range");
+    }
   } else if constexpr (std::is_integral_v<D>) {
     // Out-of-range values are errors rather than silently wrapped or truncated numbers.
     if (ja::IsUnsigned(j)) {
@@ -288,8 +333,13 @@ void JsonReader::Read(const Json& j, T& value, const std::string& path) {
       Error(path, "expected an integer");
     }
   } else if constexpr (std::is_floating_point_v<D>) {
-    if (ja::IsNumber(j)) value = static_cast<D>(ja::GetNumber(j));
-    else Error(path, "expected a number");
+    if (!ja::IsNumber(j)) {
+      Error(path, "expected a number");
+    } else {
+      double v = ja::GetNumber(j);
+      if (std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<D>::max())) value = static_cast<D>(v);
+      else Error(path, "number " + std::to_string(v) + " is out of range");
+    }
   } else if constexpr (std::is_same_v<D, std::string>) {
     if (ja::IsString(j)) value = ja::GetString(j);
     else if (ja::IsNull(j)) value.clear();
@@ -309,24 +359,34 @@ void JsonReader::Read(const Json& j, T& value, const std::string& path) {
   } else if constexpr (std::is_same_v<D, glm::vec2> || std::is_same_v<D, glm::vec3> ||
                        std::is_same_v<D, glm::vec4>) {
     constexpr int n = D::length();
-    if (ja::IsArray(j) && int(ja::Size(j)) == n && ja::AllNumbers(j)) {
-      for (int i = 0; i < n; ++i) value[i] = ja::GetFloat(ja::At(j, i));
+    float f[4] = {};
+    if (ja::IsArray(j) && int(ja::Size(j)) == n) {
+      bool numbers = true;
+      for (int i = 0; i < n; ++i) numbers = numbers && ToFloat(ja::At(j, i), f[i]);
+      if (numbers) {
+        for (int i = 0; i < n; ++i) value[i] = f[i];
+      } else {
+        Error(path, "expected an array of " + std::to_string(n) + " numbers");
+      }
     } else if (ja::IsObject(j)) {
       const char* keys[] = {"x", "y", "z", "w"};
-      for (int i = 0; i < n; ++i)
-        if (const Json* e = ja::Find(j, keys[i]); e && ja::IsNumber(*e)) value[i] = ja::GetFloat(*e);
+      for (int i = 0; i < n; ++i) {
+        const Json* e = ja::Find(j, keys[i]);
+        if (!e) continue;
+        if (ToFloat(*e, f[i])) value[i] = f[i];
+        else Error(path + "/" + keys[i], "expected a number");
+      }
     } else {
       Error(path, "expected an array of " + std::to_string(n) + " numbers");
     }
   } else if constexpr (std::is_same_v<D, glm::quat>) {
-    if (ja::IsArray(j) && ja::Size(j) == 4) {
-      value = glm::quat(ja::GetFloat(ja::At(j, 3)), ja::GetFloat(ja::At(j, 0)), ja::GetFloat(ja::At(j, 1)),
-                        ja::GetFloat(ja::At(j, 2)));
-    } else if (ja::IsArray(j) && ja::Size(j) == 3) {
-      value = EulerToQuat(glm::vec3(ja::GetFloat(ja::At(j, 0)), ja::GetFloat(ja::At(j, 1)), ja::GetFloat(ja::At(j, 2))));
-    } else {
-      Error(path, "expected a rotation: [x,y,z] degrees or [x,y,z,w]");
-    }
+    float f[4] = {};
+    size_t count = ja::IsArray(j) ? ja::Size(j) : 0;
+    bool numbers = count == 3 || count == 4;
+    for (size_t i = 0; numbers && i < count; ++i) numbers = ToFloat(ja::At(j, i), f[i]);
+    if (numbers && count == 4) value = glm::quat(f[3], f[0], f[1], f[2]);
+    else if (numbers) value = EulerToQuat(glm::vec3(f[0], f[1], f[2]));
+    else Error(path, "expected a rotation: [x,y,z] degrees or [x,y,z,w]");
   } else if constexpr (detail::IsEvent<D>::value) {
     // Code-added handlers are never stored; authored calls are read when present.
     // Templates may also give the call list directly as an array.
@@ -352,9 +412,23 @@ void JsonReader::Read(const Json& j, T& value, const std::string& path) {
       Error(path, "expected an array");
       return;
     }
+    // Elements are read in place: references inside them are resolved later through their address.
     D fresh;
     fresh.resize(ja::Size(j));
-    for (size_t i = 0; i < fresh.size(); ++i) Read(ja::At(j, i), fresh[i], path + "/" + std::to_string(i));
+    std::vector<bool> bad(fresh.size(), false);
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      size_t before = _errors.size();
+      Read(ja::At(j, i), fresh[i], path + "/" + std::to_string(i));
+      bad[i] = _errors.size() != before;
+    }
+    // A record read without a context (no deferred references) leaves out an element that read with
+    // errors rather than keep it half-read (an item of the wrong kind); a template fails as a whole.
+    if (!_context && std::find(bad.begin(), bad.end(), true) != bad.end()) {
+      D kept;
+      for (size_t i = 0; i < fresh.size(); ++i)
+        if (!bad[i]) kept.push_back(std::move(fresh[i]));
+      fresh = std::move(kept);
+    }
     value = std::move(fresh);
   } else if constexpr (detail::IsStringMap<D>::value) {
     if (!ja::IsObject(j)) {

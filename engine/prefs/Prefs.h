@@ -11,13 +11,22 @@ namespace engine {
 // The device preferences store: string and int values by key, kept in memory; Save() writes every
 // changed key to a SQLite database file in one transaction. A crash or kill at any moment leaves either
 // the previous or the new flushed state on disk, never a mix or an empty store.
+//
+// Faults: only a file that SQLite itself reports as not a database or malformed is set aside (renamed
+// "<file>.unreadable-<time>", logged) for a fresh store. Any other failure (a full disk, an I/O error, a
+// read-only folder) leaves the file alone: the store runs on what it could read, read-only if need be,
+// logs the fault once, and retries writing at every Save() until it works. When nothing could be read at
+// all, the records found on disk once it reads again win over the ones made meanwhile, so a fault never
+// replaces the player's progress with a fresh start.
 class Prefs {
  public:
-  // Opens (or creates) the store file; an unreadable file is moved aside (logged) and a fresh store is
-  // started, so the game always runs.
-  explicit Prefs(std::string file);
+  enum class Access {
+    ReadWrite,  // the game: reads at once, writes at Save(); holds a shared lock on the store's folder
+    ReadOnly,   // inspection: never writes, never creates or sets aside a file
+    Exclusive,  // like ReadWrite, but only while no other read-write store holds the folder (locked())
+  };
+  explicit Prefs(std::string file, Access access = Access::ReadWrite);
   ~Prefs();
-
   // The store of the current engine (file "prefs.sqlite" in the engine's data folder).
   static Prefs& Current();
 
@@ -34,6 +43,16 @@ class Prefs {
   bool Save();
 
   const std::string& file() const { return _file; }
+  // The stored records could be read (an absent file reads as an empty store).
+  bool readable() const;
+  // The last open or Save() could write to the file.
+  bool writable() const;
+  // Exclusive access was refused: a running game holds the store. Nothing was read.
+  bool locked() const;
+  // Why the store is not readable or writable ("" when it is both).
+  const std::string& fault() const;
+  // Stores set aside as unreadable next to `file`, oldest first.
+  static std::vector<std::string> SetAsideFiles(const std::string& file);
 
  private:
   struct Impl;

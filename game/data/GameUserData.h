@@ -25,13 +25,17 @@ class GameUserData : public ::ru::tovrik::core::Data::Dynamic::User::UserData {
   // The worn skin's record in the registered static data; null when no resource has that ident.
   std::shared_ptr<::ru::tovrik::core::Data::Static::ResourceStaticData> SkinResourceStaticData() const;
 
+  // The highest level index a stored record may hold.
+  static constexpr int32_t MAX_LEVEL_INDEX = 1000000;
+
   std::string ToJson() override;
   engine::JsonResult FromJson(const std::string& text) override;
 
   template <class V>
   void Visit(V& v) {
     UserData::Visit(v);
-    v("_currentLevelIndex", _currentLevelIndex);
+    // The index is counted on from (the next level, the replay order): a huge stored one would overflow.
+    v("_currentLevelIndex", _currentLevelIndex, engine::ValueRange<int32_t>{0, MAX_LEVEL_INDEX});
     v("_rateUsShowTime", _rateUsShowTime);
     v("_skinResourceIdent", _skinResourceIdent);
   }

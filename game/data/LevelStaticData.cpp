@@ -28,7 +28,7 @@ void ApplyChange(Json& target, const Json& change) {
         if (!component.is_object()) continue;
         Json* same = nullptr;
         for (Json& existing : target["components"])
-          if (existing.is_object() && existing.value("type", "") == component.value("type", "")) {
+          if (existing.is_object() && engine::StringMember(existing, "type") == engine::StringMember(component, "type")) {
             same = &existing;
             break;
           }
@@ -56,7 +56,7 @@ Json* FindByPath(Json& root, const std::string& path) {
     Json* next = nullptr;
     if (node->contains("children") && (*node)["children"].is_array())
       for (Json& child : (*node)["children"])
-        if (child.is_object() && child.value("name", "") == name) {
+        if (child.is_object() && engine::StringMember(child, "name") == name) {
           next = &child;
           break;
         }
@@ -115,7 +115,7 @@ bool HasSkinBearer(const Json& node) {
     return false;
   if (auto components = node.find("components"); components != node.end() && components->is_array())
     for (const Json& component : *components)
-      if (component.is_object() && component.value("type", "") == "Character" && Flag(component, "IsSkin") &&
+      if (component.is_object() && engine::StringMember(component, "type") == "Character" && Flag(component, "IsSkin") &&
           !Flag(component, "IsEnemy"))
         return true;
   if (auto children = node.find("children"); children != node.end() && children->is_array())

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/json/EnumRange.h"
 #include <cstdint>
 
 namespace ru::tovrik::game::Data {
@@ -11,3 +12,5 @@ enum class SkinStatus : int32_t {
 };
 
 }  // namespace ru::tovrik::game::Data
+
+ENGINE_ENUM_RANGE(ru::tovrik::game::Data::SkinStatus, 0, 2);

@@ -1,6 +1,7 @@
 // tovrik save show / reset on a store written the way the game writes it.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,35 @@ TEST(SaveCommand, AMissingStoreIsReportedAndNotCreated) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(shown.find("No stored records"), std::string::npos) << shown;
   EXPECT_FALSE(fs::exists(fs::path(dir) / "prefs.sqlite"));
+  fs::remove_all(dir);
+}
+
+TEST(SaveCommand, AnUnreadableStoreIsReportedUntouchedAndResetWaitsForTheGame) {
+  std::string pattern = (fs::temp_directory_path() / "tovrik-savecmd-XXXXXX").string();
+  std::string dir = mkdtemp(pattern.data());
+  std::string file = (fs::path(dir) / "prefs.sqlite").string();
+  std::string garbage(4096, 'q');
+  std::ofstream(file, std::ios::binary) << garbage;
+  std::ofstream(file + ".unreadable-1700000000", std::ios::binary) << "older";
+  int status = -1;
+  std::string shown = Tovrik("save show --data-dir " + dir, &status);
+  EXPECT_EQ(status, 1) << shown;
+  EXPECT_NE(shown.find("cannot be read"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Set aside as unreadable: " + file + ".unreadable-1700000000"), std::string::npos) << shown;
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), garbage);
+  fs::remove(file);
+
+  {
+    engine::Prefs game(file);  // a running game holds the store
+    game.SetString("god", "{}");
+    ASSERT_TRUE(game.Save());
+    std::string refused = Tovrik("save reset --yes --data-dir " + dir + " < /dev/null", &status);
+    EXPECT_EQ(status, 1) << refused;
+    EXPECT_NE(refused.find("the game is running"), std::string::npos) << refused;
+  }
+  engine::Prefs kept(file);
+  EXPECT_EQ(kept.GetString("god"), "{}");
   fs::remove_all(dir);
 }
 

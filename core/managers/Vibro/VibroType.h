@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/json/EnumRange.h"
 #include <cstdint>
 
 namespace ru::tovrik::core::Managers::Vibro {
@@ -15,3 +16,5 @@ enum class VibroType : int32_t {
 };
 
 }  // namespace ru::tovrik::core::Managers::Vibro
+
+ENGINE_ENUM_RANGE(ru::tovrik::core::Managers::Vibro::VibroType, 0, 6);

@@ -201,6 +201,38 @@ TEST_F(ServerManagerTest, AFieldOfTheWrongKindLoadsTheRestAndKeepsTheText) {
   EXPECT_EQ(OnDisk("god.corrupt.1700000000"), text);
 }
 
+// Values a record's type could hold but the game could not use (an index that overflows when counted on,
+// an enumeration value with no meaning) are refused like a wrong type: the text is kept aside.
+TEST_F(ServerManagerTest, StoredValuesOutOfTheirRangeAreRefusedAndKeptAside) {
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* path;
+  } cases[] = {
+      {"god", R"({"_name":"Bob","_currentLevelIndex":2147483647})", "/_currentLevelIndex"},
+      {"god", R"({"_name":"Bob","_currentLevelIndex":-1})", "/_currentLevelIndex"},
+      {"god", R"({"_name":"Bob","_items":[{"Type":9,"Ident":"Skin.Red","Amount":1}]})", "/_items/0/Type"},
+      {"privacy", R"({"_status":3})", "/_status"},
+      {"privacy", R"({"_status":"2"})", "/_status"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine.reset();
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    log = std::make_unique<tests::LogCapture>();
+    Seed({{c.key, c.text}});
+    Start();
+    EXPECT_EQ(log->Count(std::string("the stored \"") + c.key + "\" record cannot be read"), 1);
+    EXPECT_TRUE(log->Contains(c.path));
+    EXPECT_EQ(God().CurrentLevelIndex(), 0);
+    EXPECT_EQ(God().GetResourceAmount("Skin.Red"), 0);
+    EXPECT_NE(Data().Privacy.Status(), core::Data::Dynamic::PrivacyStatus::Accepted);
+    engine->RunFor(0.2);
+    EXPECT_EQ(OnDisk(std::string(c.key) + ".corrupt.1700000000"), c.text);
+  }
+}
+
 TEST_F(ServerManagerTest, StoredTextWithoutNameOrWithExtraMembersLoads) {
   Seed({{"god", R"({"_items":[{"Type":0,"Ident":"Skin.Red","Amount":1}],"Unknown":[1,{"a":2}],)"
                 R"("_skinResourceIdent":"Skin.Red","_currentLevelIndex":12})"}});

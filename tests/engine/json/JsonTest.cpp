@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +191,73 @@ TEST(JsonStoredForm, ValuesOfTheWrongKindOrOutOfRangeAreErrorsAndLeaveTheField) 
   Derived record;
   EXPECT_FALSE(engine::FromJsonOverwrite(R"({"_level":"x","Flag":true})", record));
   EXPECT_TRUE(record.Flag);
+}
+
+}  // namespace
+
+ENGINE_ENUM_RANGE(Status, 0, 2);
+
+namespace {
+
+struct Placed {
+  glm::vec3 Position{0.0f};
+  glm::quat Rotation{1, 0, 0, 0};
+  Status _status = Status::NotChecked;
+  float Speed = 1.0f;
+  int32_t _level = 0;
+  std::vector<Item> _items;
+  template <class V>
+  void Visit(V& v) {
+    v("Position", Position);
+    v("Rotation", Rotation);
+    v("_status", _status);
+    v("Speed", Speed);
+    v("_level", _level, engine::ValueRange<int32_t>{0, 1000});
+    v("_items", _items);
+  }
+};
+
+// Members of the wrong type inside vectors and rotations, enumeration values without a meaning, numbers
+// past a float and values past a field's own range: each an error with its path, the field untouched.
+TEST(JsonStoredForm, WrongTypesAndRangesInsideValuesAreErrorsWithTheirPath) {
+  struct Case {
+    const char* text;
+    const char* path;
+  } cases[] = {
+      {R"({"Rotation":[0,"x",0,1]})", "/Rotation"},
+      {R"({"Rotation":[0,90,null]})", "/Rotation"},
+      {R"({"Rotation":[0,1e39,0]})", "/Rotation"},
+      {R"({"Position":[1,{"a":1},3]})", "/Position"},
+      {R"({"Position":{"x":"1"}})", "/Position/x"},
+      {R"({"_status":3})", "/_status"},
+      {R"({"_status":-1})", "/_status"},
+      {R"({"_status":18446744073709551615})", "/_status"},
+      {R"({"_status":1.5})", "/_status"},
+      {R"({"Speed":1e39})", "/Speed"},
+      {R"({"Speed":"fast"})", "/Speed"},
+      {R"({"_level":2147483647})", "/_level"},
+      {R"({"_level":-5})", "/_level"},
+      {R"({"_items":[{"Type":"0","Ident":"Bad"}]})", "/_items/0/Type"},
+  };
+  for (const auto& c : cases) {
+    Placed record;
+    record.Position = {1, 2, 3};
+    record._level = 7;
+    record._status = Status::Accepted;
+    auto result = engine::FromJsonOverwrite(c.text, record);
+    EXPECT_FALSE(result) << c.text;
+    EXPECT_NE(result.error.find(c.path), std::string::npos) << c.text << " -> " << result.error;
+    EXPECT_EQ(record.Position, glm::vec3(1, 2, 3)) << c.text;
+    EXPECT_EQ(record.Rotation, glm::quat(1, 0, 0, 0)) << c.text;
+    EXPECT_EQ(record._status, Status::Accepted) << c.text;
+    EXPECT_EQ(record.Speed, 1.0f) << c.text;
+    EXPECT_EQ(record._level, 7) << c.text;
+    EXPECT_TRUE(record._items.empty()) << c.text << ": a half-read element is left out";
+  }
+  Placed record;
+  EXPECT_TRUE(engine::FromJsonOverwrite(R"({"_status":2,"_level":1000,"Rotation":[0,0,0,1]})", record));
+  EXPECT_EQ(record._status, Status::Accepted);
+  EXPECT_EQ(record._level, 1000);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/StoreFaults.h"
 
 namespace fs = std::filesystem;
 
@@ -106,6 +107,102 @@ TEST_F(PrefsTest, UnreadableFileIsMovedAsideWithALogLineAndAFreshStoreStarts) {
   EXPECT_TRUE(logged);
   engine::Prefs reopened(file);
   EXPECT_EQ(reopened.GetString("god"), "{}");
+}
+
+std::string Bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A full disk, a read-only folder or a failing device never sets the healthy store aside: the store runs on
+// what it could read, logs the fault once, retries at every save, and once the fault is gone nothing of
+// the player's progress is lost.
+TEST_F(PrefsTest, DeviceFaultsLeaveTheStoreAloneAndSavingResumesWhenTheyEnd) {
+  using Fault = engine::StoreFaults::Fault;
+  struct Case {
+    Fault fault;
+    bool readsRecords;  // the records could be read while the fault lasted
+  } cases[] = {{Fault::DiskFull, true}, {Fault::ReadOnly, true}, {Fault::IoError, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.fault));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+      engine::Prefs prefs(file);
+      prefs.SetString("god", "level 12");
+      prefs.SetInt("FirstPlay", 1);
+      ASSERT_TRUE(prefs.Save());
+    }
+    std::vector<std::string> errors;
+    int listener = engine::Log::AddListener([&](engine::LogLevel level, const std::string& line) {
+      if (level >= engine::LogLevel::Error) errors.push_back(line);
+    });
+    engine::StoreFaults::Set(c.fault);
+    {
+      engine::Prefs prefs(file);
+      EXPECT_EQ(prefs.readable(), c.readsRecords);
+      EXPECT_EQ(prefs.GetString("god"), c.readsRecords ? "level 12" : "");
+      // What the game does after a start that read nothing: a fresh record of its own.
+      prefs.SetString("god", c.readsRecords ? "level 13" : "fresh start");
+      prefs.SetString("chests", "{}");
+      EXPECT_FALSE(prefs.Save());
+      EXPECT_FALSE(prefs.Save());
+      EXPECT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.back());
+      EXPECT_TRUE(engine::Prefs::SetAsideFiles(file).empty());
+      engine::StoreFaults::Clear();
+      EXPECT_TRUE(prefs.Save());
+      EXPECT_TRUE(prefs.writable());
+    }
+    engine::Log::RemoveListener(listener);
+    EXPECT_EQ(errors.size(), 1u);
+    engine::Prefs reopened(file);
+    EXPECT_EQ(reopened.GetString("god"), c.readsRecords ? "level 13" : "level 12");
+    EXPECT_EQ(reopened.GetInt("FirstPlay"), 1);
+    EXPECT_EQ(reopened.GetString("chests"), "{}");
+    EXPECT_TRUE(engine::Prefs::SetAsideFiles(file).empty());
+  }
+  engine::StoreFaults::Clear();
+}
+
+TEST_F(PrefsTest, ReadOnlyAccessNeverChangesTheStoreAndReportsAnUnreadableOne) {
+  {
+    engine::Prefs prefs(file);
+    prefs.SetString("god", "level 3");
+    ASSERT_TRUE(prefs.Save());
+  }
+  std::string before = Bytes(file);
+  {
+    engine::Prefs prefs(file, engine::Prefs::Access::ReadOnly);
+    EXPECT_TRUE(prefs.readable());
+    EXPECT_EQ(prefs.GetString("god"), "level 3");
+    prefs.SetString("god", "changed");
+    EXPECT_FALSE(prefs.Save());
+  }
+  EXPECT_EQ(Bytes(file), before);
+
+  std::string garbage(5000, 'z');
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << garbage;
+  engine::Prefs broken(file, engine::Prefs::Access::ReadOnly);
+  EXPECT_FALSE(broken.readable());
+  EXPECT_NE(broken.fault().find("cannot be read"), std::string::npos) << broken.fault();
+  EXPECT_EQ(Bytes(file), garbage);
+  EXPECT_TRUE(engine::Prefs::SetAsideFiles(file).empty());
+}
+
+TEST_F(PrefsTest, ExclusiveAccessIsRefusedWhileAGameHoldsTheStore) {
+  {
+    engine::Prefs game(file);
+    game.SetString("god", "x");
+    ASSERT_TRUE(game.Save());
+    engine::Prefs reset(file, engine::Prefs::Access::Exclusive);
+    EXPECT_TRUE(reset.locked());
+    EXPECT_TRUE(reset.Keys().empty());
+    reset.DeleteAll();
+    EXPECT_FALSE(reset.Save());
+  }
+  engine::Prefs reset(file, engine::Prefs::Access::Exclusive);
+  EXPECT_FALSE(reset.locked());
+  EXPECT_EQ(reset.GetString("god"), "x");
 }
 
 // A child flushes related keys in a loop and is killed at a random moment; the store must hold one
