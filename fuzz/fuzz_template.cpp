@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/assets/Prefab.h"
+#include "engine/core/Node.h"
+#include "engine/json/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 

@@ -98,9 +98,10 @@ TEST_F(TemplateBounds, DeepNestingIsAnErrorAtAnyDepth) {
 TEST_F(TemplateBounds, AnExpansionThatMultipliesStopsAtTheNodeLimit) {
   Write("L6", R"({"name":"Leaf"})");
   for (int level = 5; level >= 0; --level) {
-    std::string children;
-    for (int i = 0; i < 10; ++i) children += std::string(i ? "," : "") + R"({"prefab":"T/L)" + std::to_string(level + 1) + R"("})";
-    Write("L" + std::to_string(level), R"({"name":"L","children":[)" + children + "]}");
+    std::string child = "{\"prefab\":\"T/L" + std::to_string(level + 1) + "\"}";
+    std::string children = child;
+    for (int i = 1; i < 10; ++i) children.append(",").append(child);
+    Write("L" + std::to_string(level), "{\"name\":\"L\",\"children\":[" + children + "]}");
   }
   std::string error = Build("L0");
   EXPECT_NE(error.find("more than " + std::to_string(engine::MAX_TEMPLATE_NODES) + " nodes"), std::string::npos) << error.substr(0, 300);
