@@ -1,7 +1,5 @@
 #include "game/core/Arrow.h"
 
-#include "core/data/Constants.h"
-#include "core/managers/Sound/SoundManager.h"
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -10,6 +8,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Layers.h"
+#include "game/core/utils/LevelSound.h"
 
 namespace ru::tovrik::game {
 
@@ -18,7 +17,7 @@ void Arrow::Shoot(const glm::vec3& direction) {
   if (!body) return;
   body->SetIsKinematic(false);
   body->AddForce(direction * SHOOT_IMPULSE, engine::ForceMode::Impulse);
-  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::ArrowShot, node()->position());
+  PlaySoundAt(SoundType::ArrowShot, node()->position());
 }
 
 void Arrow::OnCollisionEnter(const engine::Collision& collision) {
@@ -35,7 +34,7 @@ void Arrow::OnCollisionEnter(const engine::Collision& collision) {
   }
   if (auto* box = GetComponent<engine::BoxCollider>()) engine::Destroy(box);
   if (!collision.contacts.empty()) node()->SetPosition(collision.contacts[0].point);
-  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::ArrowHit, node()->position());
+  PlaySoundAt(SoundType::ArrowHit, node()->position());
 }
 
 }  // namespace ru::tovrik::game

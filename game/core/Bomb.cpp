@@ -42,7 +42,8 @@ void Bomb::Boom() {
   if (auto* sound = effect->GetComponentInChildren<audio::AudioSource>()) {
     sound->SetEnabled(false);
     if (auto* own = GetComponent<audio::AudioSource>()) engine::Destroy(own);
-    if (auto* system = audio::AudioSystem::Current()) system->PlayClipAtPoint(sound->sharedClip(), position, sound->volume);
+    if (auto* system = audio::AudioSystem::Current())
+      system->PlayClipAtPoint(sound->sharedClip(), position, sound->volume);
   }
   engine::Destroy(effect, 1.5);
 }

@@ -1,8 +1,6 @@
 #include "game/core/Character.h"
 
-#include "core/data/Constants.h"
 #include "core/data/ResourceStaticData.h"
-#include "core/managers/Sound/SoundManager.h"
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefab.h"
@@ -20,6 +18,7 @@
 #include "game/core/Layers.h"
 #include "game/core/Tags.h"
 #include "game/core/utils/ColliderProxy.h"
+#include "game/core/utils/LevelSound.h"
 #include "game/core/utils/MathUtils.h"
 #include "game/data/GameStaticDataContainer.h"
 #include "packages/ragdoll/ActiveRagdoll.h"
@@ -126,7 +125,7 @@ void Character::Dead() {
   if (_isDead) return;
   StopRun();
   _isDead = true;
-  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::Death, node()->position());
+  PlaySoundAt(SoundType::Death, node()->position());
   OnDead.Raise();
 }
 

@@ -1,14 +1,13 @@
 #include "game/core/Level10Platform.h"
 
-#include "core/data/Constants.h"
-#include "core/managers/Sound/SoundManager.h"
 #include "engine/core/Node.h"
+#include "game/core/utils/LevelSound.h"
 
 namespace ru::tovrik::game {
 
 void Level10Platform::Move() {
   CurrentPosition += Delta;
-  ::ru::tovrik::core::Managers::Sound::SoundManager::TryPlayAt(::ru::tovrik::core::Constants::SoundType::MechanismStart, node()->position());
+  PlaySoundAt(SoundType::MechanismStart, node()->position());
   if (Delta > 0) {
     if (IncreaseAnimation) IncreaseAnimation->SetActive(true);
   } else if (DecreaseAnimation) {

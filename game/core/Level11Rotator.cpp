@@ -1,9 +1,8 @@
 #include "game/core/Level11Rotator.h"
 
-#include "core/data/Constants.h"
-#include "core/managers/Sound/SoundManager.h"
 #include "engine/core/Node.h"
 #include "engine/tween/Tween.h"
+#include "game/core/utils/LevelSound.h"
 
 namespace ru::tovrik::game {
 
@@ -15,7 +14,7 @@ void Level11Rotator::Action() {
       ->SetRelative()
       ->SetEase(engine::Ease::Linear)
       ->SetLoops(-1, engine::LoopType::Incremental);
-  ::ru::tovrik::core::Managers::Sound::SoundManager::TryPlayAt(::ru::tovrik::core::Constants::SoundType::MechanismStart, node()->position());
+  PlaySoundAt(SoundType::MechanismStart, node()->position());
 }
 
 }  // namespace ru::tovrik::game

@@ -1,11 +1,10 @@
 #include "game/core/LevelButton.h"
 
-#include "core/data/Constants.h"
-#include "core/managers/Sound/SoundManager.h"
 #include "core/data/TimeUtils.h"
 #include "core/managers/Vibro/VibroManager.h"
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/core/Node.h"
+#include "game/core/utils/LevelSound.h"
 #include "game/core/utils/ManagerLookup.h"
 #include "game/data/GameDynamicDataContainer.h"
 
@@ -54,7 +53,7 @@ void LevelButton::Click() {
     PressAnimation->SetActive(false);
     PressAnimation->SetActive(true);
   }
-  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::LevelButton, node()->position());
+  PlaySoundAt(SoundType::LevelButton, node()->position());
   if (auto* vibro = ManagerLookup::Find<core::Managers::Vibro::VibroManager>())
     vibro->Vibrate(core::Managers::Vibro::VibroType::ImpactMedium);
 }

@@ -1,13 +1,13 @@
 #include "game/core/RopeDisabler.h"
-#include "core/data/Constants.h"
-#include "core/managers/Sound/SoundManager.h"
+
+#include "game/core/utils/LevelSound.h"
 
 namespace ru::tovrik::game {
 
 void RopeDisabler::Disable() {
   for (auto& attachment : RopeAttachments)
     if (attachment) attachment->SetEnabled(false);
-  ::ru::tovrik::core::Managers::Sound::SoundManager::TryPlayAt(::ru::tovrik::core::Constants::SoundType::MechanismStart, node()->position(), 0.6f);
+  PlaySoundAt(SoundType::MechanismStart, node()->position(), 0.6f);
 }
 
 }  // namespace ru::tovrik::game

@@ -1,9 +1,8 @@
 #include "game/core/RotatedPlatform.h"
 
-#include "core/data/Constants.h"
-#include "core/managers/Sound/SoundManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "game/core/utils/LevelSound.h"
 #include "game/core/utils/MathUtils.h"
 
 namespace ru::tovrik::game {
@@ -20,7 +19,7 @@ void RotatedPlatform::Move() {
   engine::Tween::DoRotate(Container.Get(), glm::vec3(0.0f, 0.0f, Delta), 0.5f, RotateMode)
       ->SetRelative()
       ->SetEase(engine::Ease::OutBounce);
-  ::ru::tovrik::core::Managers::Sound::SoundManager::TryPlayAt(::ru::tovrik::core::Constants::SoundType::MechanismStart, Container->position());
+  PlaySoundAt(SoundType::MechanismStart, Container->position());
   if (MinPosition == MaxPosition) return;
   float expected = InspectorRotation(current) + Delta;
   if (MathUtils::DeltaAngle(expected, MaxPosition) < 1.0f || expected > MaxPosition ||

@@ -1,13 +1,12 @@
 #include "game/core/Trampoline.h"
 
-#include "core/data/Constants.h"
-#include "core/managers/Sound/SoundManager.h"
 #include "engine/core/Node.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/Character.h"
 #include "game/core/utils/ColliderProxy.h"
+#include "game/core/utils/LevelSound.h"
 
 namespace ru::tovrik::game {
 
@@ -40,7 +39,7 @@ void Trampoline::FixedUpdate() {
     body->AddForce(impulse, engine::ForceMode::Impulse);
   }
   if (BounceAnimation) BounceAnimation->SetActive(true);
-  core::Managers::Sound::SoundManager::TryPlayAt(core::Constants::SoundType::Trampoline, node()->position());
+  PlaySoundAt(SoundType::Trampoline, node()->position());
 }
 
 }  // namespace ru::tovrik::game

@@ -1,5 +1,6 @@
 #include "packages/audio/AudioClip.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,7 +12,9 @@ namespace audio {
 
 namespace {
 
-uint32_t ReadLe32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadLe32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t ReadLe16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Registered at load time: .wav files under Resources load as clips.
@@ -56,7 +59,11 @@ bool AudioClip::ReadInfo(const std::string& fileName, AudioClip& clip, std::stri
       haveFormat = true;
       in.seekg(std::streamoff(size - sizeof fmt + (size & 1)), std::ios::cur);
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      dataBytes = size;
+      // A cut-off file plays what it holds: the length comes from the bytes there, not the header.
+      std::streamoff here = in.tellg();
+      in.seekg(0, std::ios::end);
+      std::streamoff rest = in.tellg() - here;
+      dataBytes = std::min<uint64_t>(size, uint64_t(std::max<std::streamoff>(rest, 0)));
       haveData = true;
     } else {
       in.seekg(std::streamoff(size + (size & 1)), std::ios::cur);

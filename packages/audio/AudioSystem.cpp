@@ -21,7 +21,8 @@ constexpr uint8_t EFFECT_HOLDS = uint8_t(PauseReason::Focus) | uint8_t(PauseReas
 constexpr float PAN_WIDTH = 12.0f;
 }
 
-AudioSystem::AudioSystem(engine::Engine& engine) : _engine(engine), _backend(std::make_unique<RecordingAudioBackend>()) {
+AudioSystem::AudioSystem(engine::Engine& engine)
+    : _engine(engine), _backend(std::make_unique<RecordingAudioBackend>()) {
   _phaseId = engine.AddPhaseCallback(engine::FramePhase::EndOfFrame, 0, [this] { EndOfFrame(); });
   _pauseToken = engine.onApplicationPause.Add([this](bool paused) { SetPaused(PauseReason::Focus, paused); });
 }

@@ -72,6 +72,15 @@ TEST_F(AudioTest, ShippedClipsLoadAndMalformedFilesAreRefusedByName) {
       {"float", "RIFF" + le32(36) + "WAVE" + fmt(3, 32) + "data" + le32(0), "only 8- or 16-bit PCM"},
       {"truncatedfmt", "RIFF" + le32(20) + "WAVEfmt " + le32(16) + "ab", "no format chunk"},
   };
+  // A file cut off inside its samples keeps what it has: 1000 frames of 16-bit mono at 22050 Hz.
+  std::string cut = (dir / "cut.wav").string();
+  std::ofstream(cut, std::ios::binary) << "RIFF" + le32(36 + 441000) + "WAVE" + fmt(1, 16) + "data" + le32(441000) +
+                                             std::string(2000, '\0');
+  AudioClip clip;
+  std::string error;
+  ASSERT_TRUE(AudioClip::ReadInfo(cut, clip, error)) << error;
+  EXPECT_NEAR(clip.length, 1000.0 / 22050.0, 1e-6);
+
   for (const Case& c : cases) {
     std::string file = (dir / (std::string(c.name) + ".wav")).string();
     std::ofstream(file, std::ios::binary) << c.bytes;
