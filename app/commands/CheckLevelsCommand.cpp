@@ -79,9 +79,10 @@ std::map<int, std::vector<std::string>> MarginProblems(const CheckOptions& optio
     for (const auto& w : analysis.taps) {
       if (w.MarginMs() + 1e-6 >= options.marginMs) continue;
       // The nearest time that loses, and how.
-      const auto* losing = &w.samples.front();
+      const ru::tovrik::game::tools::TapWindow::Sample* losing = nullptr;
       for (const auto& sample : w.samples)
-        if (!sample.outcome.won && std::abs(sample.offset) < std::abs(losing->offset)) losing = &sample;
+        if (!sample.outcome.won && (!losing || std::abs(sample.offset) < std::abs(losing->offset))) losing = &sample;
+      if (!losing) continue;
       char text[256];
       std::snprintf(text, sizeof text,
                     "the solution sits within %.0f ms of losing: tap %d (%s at %.2f s) moved by %+.0f ms gives %s%s%s (at %.0f fps)",

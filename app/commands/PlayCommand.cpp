@@ -7,6 +7,7 @@
 #include "app/StopSignal.h"
 #include "app/desktop/DesktopLoop.h"
 #include "engine/core/Clock.h"
+#include "game/tools/LiveReload.h"
 #include "publisher/DesktopSdk.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 struct PlayOptions {
   std::string scene = app::desktop::START_SCENE;
   std::string sdkAds = "ok";
+  bool watch = false;
 };
 
 app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full screen, F12 screenshot, M sound, Esc back)",
@@ -23,6 +25,9 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                    sub.add_option("--sdk-ads", options->sdkAds,
                                                   "How the emulated publisher SDK answers advertisements")
                                        ->check(CLI::IsMember({"ok", "unavailable", "fail"}));
+                                   sub.add_flag("--watch", options->watch,
+                                                "Reload the current level when a level or mechanism template, the static data or the "
+                                                "terms change under the content folder (see --assets)");
                                    return [options, &common]() -> int {
                                      auto boot = app::BootEngine(common, false, std::make_unique<engine::RealClock>());
                                      if (!boot) return app::EXIT_RUNTIME;
@@ -30,6 +35,8 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                      ru::tovrik::publisher::InstallDesktopSdk(
                                          *boot->engine, native_sdk::ParseAdsMode(options->sdkAds).value_or(native_sdk::AdsMode::Ok),
                                          boot->paths.state + "/" + native_sdk::PlaytestLog::FILE_NAME);
+                                     std::unique_ptr<ru::tovrik::game::tools::LiveReload> reload;
+                                     if (options->watch) reload = std::make_unique<ru::tovrik::game::tools::LiveReload>(*boot->engine);
                                      int rc = app::desktop::RunWindow(*boot, options->scene);
                                      return app::StopRequested() ? app::StopExitCode() : rc;
                                    };

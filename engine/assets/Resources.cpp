@@ -73,6 +73,32 @@ std::string Resources::lastError() const {
   return _lastError;
 }
 
+bool Resources::Reread(const std::string& path, Object& into, std::string& error) {
+  std::lock_guard lock(_mutex);
+  std::string file = FileFor(path);
+  std::string text;
+  if (file.empty() || !ReadFile(file, text)) {
+    error = "no resource at \"" + path + "\"";
+    return false;
+  }
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = file + ": not a valid JSON object";
+    return false;
+  }
+  const TypeInfo* info = TypeRegistry::Instance().Find(j.value("type", std::string()));
+  if (!info || info->isComponent || !info->read || !info->isInstance(&into)) {
+    error = file + ": /type: not the type of the object in use";
+    return false;
+  }
+  std::vector<std::string> errors;
+  AssetContext context(*this);
+  JsonReader reader(j, errors, &context);
+  info->read(&into, reader);
+  for (auto& e : errors) error += (error.empty() ? file + ": " : "; ") + e;
+  return errors.empty();
+}
+
 std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path) {
   std::lock_guard lock(_mutex);
   if (auto it = _cache.find(path); it != _cache.end()) return it->second;
@@ -177,6 +203,15 @@ void Resources::UnloadUnused() {
   for (auto it = _cache.begin(); it != _cache.end();) {
     if (it->second.use_count() == 1) it = _cache.erase(it);
     else ++it;
+  }
+}
+
+void Resources::DropCache(const std::vector<std::string>& prefixes) {
+  std::lock_guard lock(_mutex);
+  for (auto it = _cache.begin(); it != _cache.end();) {
+    bool drop = prefixes.empty();
+    for (const auto& prefix : prefixes) drop = drop || it->first.rfind(prefix, 0) == 0;
+    it = drop ? _cache.erase(it) : std::next(it);
   }
 }
 

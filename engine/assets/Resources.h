@@ -9,6 +9,10 @@
 #include "engine/assets/Asset.h"
 
 namespace engine {
+class Object;
+}
+
+namespace engine {
 
 class Engine;
 
@@ -37,6 +41,15 @@ class Resources {
   std::vector<std::string> List(const std::string& folder) const;
   // Drops cached assets (objects in use stay alive).
   void UnloadUnused();
+  // Drops every cached asset whose path starts with one of the prefixes (all of them when none is
+  // given), also those in use (their holders keep them): later loads read the files again. For live
+  // reload of edited content.
+  void DropCache(const std::vector<std::string>& prefixes = {});
+  // Reads a data asset's file again into an object already in use (live reload of a record other parts
+  // hold): the fields present overwrite, lists are replaced, references load through this database. The
+  // object must be of the file's registered type. False (with the reason) when the file is missing,
+  // malformed or of another type; the fields read before a type error may have changed.
+  bool Reread(const std::string& path, Object& into, std::string& error);
   // Error of the last failed load, "" when it succeeded.
   std::string lastError() const;
 
