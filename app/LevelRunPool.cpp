@@ -151,6 +151,7 @@ LevelRunPool::~LevelRunPool() {
     std::string reason;
     Retire(worker, reason);
   }
+  for (pid_t pid : _ending) ::waitpid(pid, nullptr, 0);
 }
 
 int LevelRunPool::DefaultJobs() { return int(std::max(1u, std::thread::hardware_concurrency())); }
@@ -228,29 +229,29 @@ std::vector<RunOutcome> LevelRunPool::RunAll(const std::vector<LevelRunRequest>&
 
   size_t want = std::min(size_t(_jobs), requests.size());
   std::string error;
-  while (_workers.size() < want) {
-    Worker worker;
-    if (!Spawn(worker, error)) break;
-    _workers.push_back(worker);
-  }
+  _workers.assign(want, Worker{});
   size_t next = 0, done = 0;
-  if (_workers.empty()) {
-    for (auto& o : outcomes) o = Failed(error);
-    ::sigaction(SIGPIPE, &previous, nullptr);
-    return outcomes;
-  }
   auto finish = [&](size_t job, RunOutcome outcome) {
     outcomes[job] = std::move(outcome);
     ++done;
     if (progress) progress(done, requests.size());
   };
+  // One attempt per worker process: state that outlives an engine inside a process (caches, seeds,
+  // hooks) can then never carry from one attempt into the next. A worker reads its request, answers and
+  // ends; the next request gets a new one.
   auto dispatch = [&](Worker& worker) {
     while (next < requests.size()) {
+      if (worker.pid < 0 && !Spawn(worker, error)) return;
       size_t job = next++;
-      if (WriteAll(worker.in, requests[job].ToJson() + "\n")) {
+      bool sent = WriteAll(worker.in, requests[job].ToJson() + "\n");
+      ::close(worker.in);
+      worker.in = -1;
+      if (sent) {
         worker.job = long(job);
         return;
       }
+      std::string reason;
+      Retire(worker, reason);
       finish(job, Failed("the worker does not take requests"));
     }
   };
@@ -268,6 +269,8 @@ std::vector<RunOutcome> LevelRunPool::RunAll(const std::vector<LevelRunRequest>&
       while (next < requests.size()) finish(next++, Failed("no worker left: " + error));
       break;
     }
+    for (auto it = _ending.begin(); it != _ending.end();)
+      it = ::waitpid(*it, nullptr, WNOHANG) == 0 ? std::next(it) : _ending.erase(it);
     if (StopRequested()) {
       while (next < requests.size()) finish(next++, Failed("stopped"));
       for (auto& worker : _workers)
@@ -290,21 +293,23 @@ std::vector<RunOutcome> LevelRunPool::RunAll(const std::vector<LevelRunRequest>&
       ssize_t n = ::read(worker.out, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        // The worker died with an attempt in flight: that attempt fails, a fresh worker takes over.
+        // The worker ended without an answer (it crashed): that attempt fails with the reason.
         size_t job = size_t(worker.job);
-        std::string reason = "the worker ended";
+        std::string reason = "the worker ended without an answer";
         Retire(worker, reason);
         finish(job, Failed(reason));
-        if (Spawn(worker, error)) dispatch(worker);
+        dispatch(worker);
         continue;
       }
       worker.buffer.append(buffer, size_t(n));
-      size_t newline;
-      while (worker.job >= 0 && (newline = worker.buffer.find('\n')) != std::string::npos) {
+      size_t newline = worker.buffer.find('\n');
+      if (newline != std::string::npos) {
         std::string line = worker.buffer.substr(0, newline);
-        worker.buffer.erase(0, newline + 1);
         size_t job = size_t(worker.job);
-        worker.job = -1;
+        // It has answered and is ending: reaped later, so the next attempt starts at once.
+        ::close(worker.out);
+        _ending.push_back(worker.pid);
+        worker = Worker{};
         finish(job, ParseOutcome(line));
         dispatch(worker);
       }

@@ -31,9 +31,10 @@ ru::tovrik::game::tools::RunOutcome PlayOnce(const LevelRunRequest& request, con
 // until stdin ends. Whatever the game prints goes to stderr, so the answers stay clean.
 int ServeLevelRuns(const CommonOptions& common);
 
-// Plays many attempts on worker processes of this executable ("analyze-levels --worker"), one attempt in
-// flight per worker. Separate processes keep every attempt free of process-wide state left by another,
-// and use every core. A worker that dies fails its attempt with the reason and is replaced.
+// Plays many attempts on worker processes of this executable ("analyze-levels --worker"), `jobs` at a
+// time, a new process for every attempt: state that outlives an engine inside a process can never carry
+// from one attempt into the next, so the same request always gives the same outcome, whatever ran
+// before it. A worker that dies fails its attempt with the reason.
 class LevelRunPool {
  public:
   LevelRunPool(CommonOptions common, int jobs);
@@ -62,6 +63,7 @@ class LevelRunPool {
   CommonOptions _common;
   int _jobs;
   std::vector<Worker> _workers;
+  std::vector<pid_t> _ending;  // workers that answered, not reaped yet
 };
 
 }  // namespace app
