@@ -149,9 +149,11 @@ int RunAnalyze(const AnalyzeOptions& options, const app::CommonOptions& common) 
 
   std::vector<LevelAnalysis> analyses;
   size_t errors = 0;
+  std::string firstError;
   for (const auto& plan : plans) {
     std::vector<RunOutcome> mine(outcomes.begin() + long(plan.first), outcomes.begin() + long(plan.first + plan.runs.size()));
-    for (const auto& o : mine) errors += o.outcome == "error";
+    for (const auto& o : mine)
+      if (o.outcome == "error" && errors++ == 0) firstError = "level " + std::to_string(plan.index + 1) + ": " + o.detail;
     analyses.push_back(AnalyzeSweep(plan.index, plan.ident, plan.solution, grid, plan.runs, mine));
     std::cout << analyses.back().ToJson().dump() << "\n";
   }
@@ -189,6 +191,7 @@ int RunAnalyze(const AnalyzeOptions& options, const app::CommonOptions& common) 
     return app::EXIT_RUNTIME;
   }
   summary["out"] = out;
+  if (errors) std::cerr << "analyze-levels: " << errors << " runs could not be played (first: " << firstError << ")\n";
   std::cout << summary.dump() << "\n";
   std::cerr << "analyze-levels: " << requests.size() << " runs in " << summary["seconds"] << " s on " << jobs
             << " workers; CSV and charts in " << out << "\n";
