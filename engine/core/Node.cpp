@@ -68,7 +68,13 @@ Node* Node::Create(const std::string& name, Node* parent) {
   return raw;
 }
 
-void Node::SetLayer(int layer) { _layer = std::clamp(layer, 0, 31); }
+void Node::SetLayer(int layer) {
+  int clamped = std::clamp(layer, 0, 31);
+  if (clamped != _layer) transformCounter++;
+  _layer = clamped;
+}
+
+uint64_t Node::changeEpoch() { return transformCounter.load(std::memory_order_relaxed); }
 
 bool Node::activeInHierarchy() const {
   for (const Node* n = this; n; n = n->_parent)

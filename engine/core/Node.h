@@ -96,6 +96,8 @@ class Node final : public Object {
   void LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
   // Increases on every change of this node's or an ancestor's transform (cheap change detection).
   uint64_t transformVersion() const;
+  // Grows whenever any node's transform or layer changes (caches of the whole scene compare it).
+  static uint64_t changeEpoch();
 
   // --- components
   template <class T, class... Args>

@@ -77,6 +77,11 @@ bool ProjectSettings::Load(const std::string& file, std::string& error) {
     gravity = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
   }
   if (!seconds("fixedTimestep", fixedTimestep) || !seconds("maximumDeltaTime", maximumDeltaTime)) return false;
+  if (auto it = j.find("solverIterations"); it != j.end()) {
+    if (!it->is_number_integer() || it->get<int64_t>() < 1 || it->get<int64_t>() > 100)
+      return fail("/solverIterations", "expected a whole number from 1 to 100");
+    solverIterations = int(it->get<int64_t>());
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -67,37 +68,48 @@ void PhysicsWorld::Impl::PostTick() {
       if (!c0 || !c1 || c0 == c1) continue;
       if (!ColliderPairAllowed(c0, c1)) continue;
       bool swap = c0->id > c1->id;
-      ColliderRec* ca = swap ? c1 : c0;
-      ColliderRec* cb = swap ? c0 : c1;
       BodyRec* ba = swap ? b1 : b0;
       BodyRec* bb = swap ? b0 : b1;
-      PairKey key{ca->id, cb->id};
-      auto [it, fresh] = stepContacts.try_emplace(key);
-      PairContact& pc = it->second;
-      if (fresh) {
-        pc.a = ca->collider;
-        pc.b = cb->collider;
-        pc.rbA = ca->owner;
-        pc.rbB = cb->owner;
-        pc.trigger = ca->collider->isTrigger() || cb->collider->isTrigger();
-        auto vel = [](BodyRec* r) { return r->isDynamic() ? r->preVelocity : (r->bt ? ToGlm(r->bt->getLinearVelocity()) : glm::vec3(0.0f)); };
-        pc.relativeVelocity = vel(bb) - vel(ba);
-      }
+      ContactSample& s = samples.emplace_back();
+      s.a = swap ? c1 : c0;
+      s.b = swap ? c0 : c1;
+      s.key = PairKey{s.a->id, s.b->id};
+      s.sequence = uint32_t(samples.size());
+      auto vel = [](BodyRec* r) { return r->isDynamic() ? r->preVelocity : (r->bt ? ToGlm(r->bt->getLinearVelocity()) : glm::vec3(0.0f)); };
+      s.relativeVelocity = vel(bb) - vel(ba);
       // Bullet's normal points from body 1 toward body 0.
-      glm::vec3 normal = ToGlm(pt.m_normalWorldOnB);
-      if (swap) normal = -normal;  // now from b toward a
-      if (pc.points.size() < 8) {
-        ContactPoint cp;
-        cp.point = ToGlm((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-        cp.normal = normal;
-        cp.separation = pt.getDistance();
-        cp.thisCollider = pc.a;
-        cp.otherCollider = pc.b;
-        pc.points.push_back(cp);
-      }
-      pc.impulse += normal * float(pt.getAppliedImpulse());
+      s.normal = ToGlm(pt.m_normalWorldOnB);
+      if (swap) s.normal = -s.normal;  // now from b toward a
+      s.point = ToGlm((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      s.separation = pt.getDistance();
+      s.impulse = float(pt.getAppliedImpulse());
     }
   }
+}
+
+void PhysicsWorld::Impl::GatherContacts() {
+  // In place (std::sort needs no buffer); the sequence keeps each pair's points in manifold order.
+  std::sort(samples.begin(), samples.end(), [](const ContactSample& x, const ContactSample& y) {
+    if (!(x.key == y.key)) return x.key < y.key;
+    return x.sequence < y.sequence;
+  });
+  stepContacts.clear();
+  for (const ContactSample& s : samples) {
+    if (stepContacts.empty() || !(stepContacts.back().key == s.key)) {
+      PairContact& pc = stepContacts.emplace_back();
+      pc.key = s.key;
+      pc.a = s.a->collider;
+      pc.b = s.b->collider;
+      pc.rbA = s.a->owner;
+      pc.rbB = s.b->owner;
+      pc.trigger = s.a->collider->isTrigger() || s.b->collider->isTrigger();
+      pc.relativeVelocity = s.relativeVelocity;
+    }
+    PairContact& pc = stepContacts.back();
+    if (pc.pointCount < PairContact::MAX_POINTS) pc.points[pc.pointCount++] = {s.point, s.normal, s.separation};
+    pc.impulse += s.normal * s.impulse;
+  }
+  samples.clear();
 }
 
 namespace {
@@ -123,14 +135,14 @@ Collision MakeCollision(const PairContact& pc, bool forA) {
   col.rigidbody = forA ? pc.rbB : pc.rbA;
   col.relativeVelocity = forA ? pc.relativeVelocity : -pc.relativeVelocity;
   col.impulse = forA ? pc.impulse : -pc.impulse;
-  col.contacts.reserve(pc.points.size());
-  for (const ContactPoint& p : pc.points) {
-    ContactPoint cp = p;
-    if (!forA) {
-      cp.normal = -p.normal;
-      cp.thisCollider = pc.b;
-      cp.otherCollider = pc.a;
-    }
+  col.contacts.reserve(pc.pointCount);
+  for (size_t i = 0; i < pc.pointCount; ++i) {
+    ContactPoint cp;
+    cp.point = pc.points[i].point;
+    cp.normal = forA ? pc.points[i].normal : -pc.points[i].normal;
+    cp.separation = pc.points[i].separation;
+    cp.thisCollider = col.thisCollider;
+    cp.otherCollider = col.collider;
     col.contacts.push_back(cp);
   }
   return col;
@@ -139,20 +151,19 @@ Collision MakeCollision(const PairContact& pc, bool forA) {
 }  // namespace
 
 void PhysicsWorld::Impl::Dispatch() {
-  struct PairEvent {
-    const PairContact* pair;
-    bool enter;
+  // Both lists are sorted by key: one walk finds the pairs that began (in key order) and ended.
+  events.clear();
+  auto walk = [this](const std::vector<PairContact>& from, const std::vector<PairContact>& against, bool enter) {
+    auto other = against.begin();
+    for (const PairContact& pc : from) {
+      while (other != against.end() && other->key < pc.key) ++other;
+      if (other == against.end() || !(other->key == pc.key)) events.push_back({&pc, enter});
+    }
   };
-  std::vector<PairEvent> events;
-  for (auto& [key, pc] : stepContacts)
-    if (!previousContacts.count(key)) events.push_back({&pc, true});
-  for (auto& [key, pc] : previousContacts)
-    if (!stepContacts.count(key)) events.push_back({&pc, false});
-  // Keep the pairs alive while callbacks run (they may start another step through nothing, but may
-  // query and change the world).
-  std::map<PairKey, PairContact> current = std::move(stepContacts);
-  std::map<PairKey, PairContact> previous = std::move(previousContacts);
-  stepContacts.clear();
+  walk(stepContacts, previousContacts, true);
+  walk(previousContacts, stepContacts, false);
+  // Callbacks may query and change the world but start no step, so both lists stay as they are until
+  // the last event is delivered.
   for (auto& e : events) {
     const PairContact& pc = *e.pair;
     for (int side = 0; side < 2; ++side) {
@@ -183,9 +194,11 @@ void PhysicsWorld::Impl::Dispatch() {
       }
     }
   }
-  previousContacts = std::move(current);
+  events.clear();
+  std::swap(previousContacts, stepContacts);
+  stepContacts.clear();
   // Pairs whose colliders are gone end silently.
-  std::erase_if(previousContacts, [](const auto& kv) { return !kv.second.a || !kv.second.b; });
+  std::erase_if(previousContacts, [](const PairContact& pc) { return !pc.a || !pc.b; });
 }
 
 }  // namespace engine

@@ -12,9 +12,17 @@ constexpr float kMaxQueryDistance = 10000.0f;
 }  // namespace
 
 void PhysicsWorld::SyncTransforms() {
-  if (_impl->locked) return;
-  _impl->ApplyStructure();
-  _impl->SyncPoses(false);
+  Impl& w = *_impl;
+  if (w.locked) return;
+  // A step leaves kinematic bodies where it moved them; queries see them at their nodes again.
+  if (w.syncedRevision == w.revision && w.syncedEpoch == Node::changeEpoch() && w.syncedSteps == w.steps &&
+      !w.attachDirty)
+    return;
+  w.ApplyStructure();
+  w.SyncPoses(false);
+  w.syncedRevision = w.revision;
+  w.syncedEpoch = Node::changeEpoch();
+  w.syncedSteps = w.steps;
 }
 
 namespace {
@@ -30,6 +38,24 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   // Nearest hit per collider.
   std::vector<RaycastHit> hits;
   std::unordered_map<const Collider*, size_t> index;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    auto* rec = o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
+    return rec && (rec->layerBits & uint32_t(mask)) != 0;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
+};
+
+// The nearest accepted hit only: no containers, so a closest-hit ray allocates nothing.
+struct ClosestRayCallback : btCollisionWorld::RayResultCallback {
+  PhysicsWorld::Impl* impl;
+  int mask;
+  QueryTriggerInteraction triggers;
+  btVector3 from, to;
+  float length;
+  ColliderRec* collider = nullptr;
+  btVector3 normal{0, 0, 0};
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -112,6 +138,18 @@ btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool 
   return m_closestHitFraction;
 }
 
+btScalar ClosestRayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
+  BodyRec* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
+  ColliderRec* c = HitCollider(rec, r.m_localShapeInfo);
+  if (!impl->QueryAccepts(c, mask, triggers)) return m_closestHitFraction;
+  if (collider && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+  collider = c;
+  normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  m_collisionObject = r.m_collisionObject;
+  m_closestHitFraction = r.m_hitFraction;
+  return m_closestHitFraction;
+}
+
 btScalar ConvexCallback::addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) {
   BodyRec* rec = static_cast<BodyRec*>(r.m_hitCollisionObject->getUserPointer());
   ColliderRec* c = HitCollider(rec, r.m_localShapeInfo);
@@ -147,22 +185,25 @@ btScalar OverlapCallback::addSingleResult(btManifoldPoint& cp, const btCollision
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
                            RaycastHit* hit) {
-  std::vector<RaycastHit> hits;
   SyncTransforms();
   if (glm::length(ray.direction) < 1e-6f || !(maxDistance > 0.0f)) return false;
   float length = std::min(maxDistance, kMaxQueryDistance);
-  RayCallback cb;
+  ClosestRayCallback cb;
   cb.impl = _impl.get();
   cb.mask = layerMask;
   cb.triggers = triggers;
-  cb.all = false;
-  cb.limit = 1;
   cb.from = ToBt(ray.origin);
   cb.to = ToBt(ray.origin + glm::normalize(ray.direction) * length);
   cb.length = length;
   _impl->world->rayTest(cb.from, cb.to, cb);
-  if (cb.hits.empty()) return false;
-  if (hit) *hit = cb.hits[0];
+  if (!cb.collider) return false;
+  if (hit) {
+    *hit = RaycastHit{};
+    hit->distance = float(cb.m_closestHitFraction) * length;
+    hit->point = ToGlm(cb.from.lerp(cb.to, cb.m_closestHitFraction));
+    hit->normal = glm::length(ToGlm(cb.normal)) > 0 ? glm::normalize(ToGlm(cb.normal)) : glm::vec3(0.0f);
+    hit->collider = cb.collider->collider;
+  }
   return true;
 }
 

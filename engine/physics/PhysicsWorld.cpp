@@ -59,8 +59,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<Impl>(engine
   w.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
                                                       w.config.get());
-  // Chains of light links under heavy loads (ropes, ragdolls) need more solver passes than the default.
-  w.world->getSolverInfo().m_numIterations = 20;
+  // Chains of light links under heavy loads (ropes, ragdolls) need more solver passes than Bullet's 10.
+  w.world->getSolverInfo().m_numIterations = engine.settings().solverIterations;
   w.filter.impl = &w;
   w.world->getPairCache()->setOverlapFilterCallback(&w.filter);
   gCompoundChildShapePairCallback = &ChildPairCallback;
@@ -100,9 +100,10 @@ void PhysicsWorld::Step(float dt) {
   for (auto& [joint, j] : w.joints)
     if (j->constraint && joint->breakForce() < Joint::Infinity) j->constraint->setBreakingImpulseThreshold(joint->breakForce() * dt);
   w.locked = true;
-  w.stepContacts.clear();
+  w.samples.clear();
   w.world->stepSimulation(dt, 0, dt);
   w.locked = false;
+  w.GatherContacts();
   ++w.steps;
   w.WriteBack();
   w.CheckJoints();
@@ -111,6 +112,7 @@ void PhysicsWorld::Step(float dt) {
 
 bool PhysicsWorld::locked() const { return _impl->locked; }
 uint64_t PhysicsWorld::stepCount() const { return _impl->steps; }
+int PhysicsWorld::solverIterations() const { return _impl->world->getSolverInfo().m_numIterations; }
 int PhysicsWorld::bodyCount() const { return int(_impl->rigidbodies.size() + _impl->looseBodies.size()); }
 
 glm::vec3 PhysicsWorld::gravity() const { return _impl->gravity; }
@@ -131,6 +133,7 @@ uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return;
   Impl& w = *_impl;
+  ++w.revision;
   if (collide) {
     w.matrix[a] |= 1u << b;
     w.matrix[b] |= 1u << a;
@@ -143,6 +146,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
 
 void PhysicsWorld::Register(Collider* collider) {
   Impl& w = *_impl;
+  ++w.revision;
   if (w.colliders.count(collider)) return;
   auto rec = std::make_unique<ColliderRec>();
   rec->impl = &w;
@@ -156,6 +160,7 @@ void PhysicsWorld::Register(Collider* collider) {
 
 void PhysicsWorld::Unregister(Collider* collider) {
   Impl& w = *_impl;
+  ++w.revision;
   auto it = w.colliders.find(collider);
   if (it == w.colliders.end()) return;
   w.Detach(it->second.get());
@@ -169,6 +174,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
 
 void PhysicsWorld::ColliderChanged(Collider* collider) {
   Impl& w = *_impl;
+  ++w.revision;
   auto it = w.colliders.find(collider);
   if (it == w.colliders.end()) return;
   it->second->shapeDirty = true;
@@ -178,6 +184,7 @@ void PhysicsWorld::ColliderChanged(Collider* collider) {
 
 void PhysicsWorld::Register(Rigidbody* body) {
   Impl& w = *_impl;
+  ++w.revision;
   if (w.rigidbodies.count(body)) return;
   auto rec = std::make_unique<BodyRec>();
   rec->rb = body;
@@ -191,6 +198,7 @@ void PhysicsWorld::Register(Rigidbody* body) {
 
 void PhysicsWorld::Unregister(Rigidbody* body) {
   Impl& w = *_impl;
+  ++w.revision;
   auto it = w.rigidbodies.find(body);
   if (it == w.rigidbodies.end()) return;
   BodyRec* rec = it->second.get();
@@ -216,6 +224,7 @@ void PhysicsWorld::Unregister(Rigidbody* body) {
 
 void PhysicsWorld::BodyChanged(Rigidbody* body, bool reshape) {
   Impl& w = *_impl;
+  ++w.revision;
   BodyRec* rec = w.RecOf(body);
   if (!rec) return;
   if (reshape || !rec->bt) rec->dirty = true;
@@ -228,6 +237,7 @@ void PhysicsWorld::BodyChanged(Rigidbody* body, bool reshape) {
 
 void PhysicsWorld::Register(Joint* joint) {
   Impl& w = *_impl;
+  ++w.revision;
   if (w.joints.count(joint)) return;
   auto rec = std::make_unique<JointRec>();
   rec->joint = joint;
@@ -237,6 +247,7 @@ void PhysicsWorld::Register(Joint* joint) {
 
 void PhysicsWorld::Unregister(Joint* joint) {
   Impl& w = *_impl;
+  ++w.revision;
   auto it = w.joints.find(joint);
   if (it == w.joints.end()) return;
   w.DropConstraint(it->second.get());
@@ -249,6 +260,7 @@ void PhysicsWorld::MovedByStep(Rigidbody* body) {
 }
 
 void PhysicsWorld::JointChanged(Joint* joint) {
+  ++_impl->revision;
   auto it = _impl->joints.find(joint);
   if (it != _impl->joints.end()) it->second->dirty = true;
 }
@@ -256,6 +268,7 @@ void PhysicsWorld::JointChanged(Joint* joint) {
 void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
   if (!a || !b || a == b) return;
   Impl& w = *_impl;
+  ++w.revision;
   uint64_t ia = a->InstanceId(), ib = b->InstanceId();
   PairKey key = ia < ib ? PairKey{ia, ib} : PairKey{ib, ia};
   if (ignore) w.ignored.insert(key);

@@ -40,6 +40,8 @@ class PhysicsWorld final : public EngineService {
   void Step(float dt);
   bool locked() const;
   uint64_t stepCount() const;
+  // Solver passes per step (the project setting "solverIterations").
+  int solverIterations() const;
   // Number of bodies in the simulation (dynamic, kinematic, static and trigger records).
   int bodyCount() const;
 

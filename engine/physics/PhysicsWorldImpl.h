@@ -33,6 +33,15 @@ inline glm::vec3 AbsScale(const Node* node) { return glm::abs(node->lossyScale()
 struct BodyRec;
 struct JointRec;
 
+// Orders records by their object's creation, not by address: bodies enter the Bullet world, joints the
+// solver and colliders their compounds in the same order on every run (addresses change with what else
+// the process allocates, e.g. a GL driver, and the solver's order changes the outcome).
+struct ByCreation {
+  bool operator()(const Object* a, const Object* b) const { return a->InstanceId() < b->InstanceId(); }
+};
+template <class K, class V>
+using CreationOrderMap = std::map<K*, std::unique_ptr<V>, ByCreation>;
+
 struct ColliderRec {
   PhysicsWorld::Impl* impl = nullptr;
   Collider* collider = nullptr;
@@ -116,13 +125,34 @@ struct PairKey {
   bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
 };
 
+// One touching manifold point of an allowed collider pair, as the step's tick callback finds it.
+struct ContactSample {
+  PairKey key;
+  uint32_t sequence = 0;  // order of discovery (keeps the points of a pair in manifold order)
+  ColliderRec* a = nullptr;  // the lower id
+  ColliderRec* b = nullptr;
+  glm::vec3 relativeVelocity{0.0f};  // vB - vA
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};  // from B toward A
+  float separation = 0.0f;
+  float impulse = 0.0f;
+};
+
 struct PairContact {
+  static constexpr size_t MAX_POINTS = 8;
+  struct Point {
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};  // from B toward A
+    float separation = 0.0f;
+  };
+  PairKey key{0, 0};
   Ref<Collider> a, b;  // a has the lower id
   Ref<Rigidbody> rbA, rbB;
   bool trigger = false;
   glm::vec3 relativeVelocity{0.0f};  // vB - vA
   glm::vec3 impulse{0.0f};           // on A
-  std::vector<ContactPoint> points;  // normals point from B to A
+  std::array<Point, MAX_POINTS> points;
+  size_t pointCount = 0;
 };
 
 struct PhysicsWorld::Impl {
@@ -138,23 +168,37 @@ struct PhysicsWorld::Impl {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
   } filter;
 
-  std::unordered_map<Collider*, std::unique_ptr<ColliderRec>> colliders;
-  std::unordered_map<Rigidbody*, std::unique_ptr<BodyRec>> rigidbodies;
+  CreationOrderMap<Collider, ColliderRec> colliders;
+  CreationOrderMap<Rigidbody, BodyRec> rigidbodies;
   std::vector<std::unique_ptr<BodyRec>> looseBodies;  // static and trigger records
-  std::unordered_map<Joint*, std::unique_ptr<JointRec>> joints;
+  CreationOrderMap<Joint, JointRec> joints;
   std::set<PairKey> ignored;
   std::array<uint32_t, 32> matrix{};
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 
   bool attachDirty = false;
+  // Queries sync only when something changed since their last sync: a registration or setting
+  // (revision) or any node's transform or layer (Node::changeEpoch).
+  uint64_t revision = 1;
+  uint64_t syncedRevision = 0;
+  uint64_t syncedEpoch = 0;
+  uint64_t syncedSteps = ~0ull;
   bool orderDirty = true;
   bool locked = false;
   uint64_t steps = 0;
   float stepDt = 0.02f;
   std::vector<BodyRec*> ordered;  // every body, parents before children
 
-  std::map<PairKey, PairContact> stepContacts;
-  std::map<PairKey, PairContact> previousContacts;
+  // Contact bookkeeping reuses its buffers from step to step (no allocation once they have grown):
+  // samples of this step, then this step's and the last step's pairs, both sorted by key.
+  std::vector<ContactSample> samples;
+  std::vector<PairContact> stepContacts;
+  std::vector<PairContact> previousContacts;
+  struct PairEvent {
+    const PairContact* pair;
+    bool enter;
+  };
+  std::vector<PairEvent> events;
   int phaseId = 0;
 
   Impl(Engine& e, PhysicsWorld* s) : engine(e), self(s) {}
@@ -186,6 +230,7 @@ struct PhysicsWorld::Impl {
   void PostTick();
   void WriteBack();
   void CheckJoints();
+  void GatherContacts();
   void Dispatch();
 
   // --- filtering

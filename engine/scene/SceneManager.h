@@ -59,6 +59,8 @@ class SceneManager {
   // Besides the build list it takes any scene file directly under assets/Scenes/ by its plain name
   // (development scenes; build index -1).
   bool LoadSceneNow(const std::string& name);
+  // Reads the scene and its templates on a worker thread; activation waits for allowSceneActivation.
+  // On the virtual clock the read is complete at the end of the requesting frame (repeatable runs).
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
 

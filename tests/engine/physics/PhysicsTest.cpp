@@ -208,6 +208,69 @@ TEST_F(PhysicsTest, QueriesSeeNodesMovedThisFrame) {
   EXPECT_TRUE(Physics::Raycast({10, 5, 0}, {0, -1, 0}));
 }
 
+// Queries skip their sync while nothing changed; every kind of change between two rays must still show.
+TEST_F(PhysicsTest, RepeatedQueriesSeeMovesLayerChangesNewCollidersAndSteps) {
+  Node* box = Box("Box", {0, 0, 0}, {1, 1, 1}, false);
+  engine.RunFrames(2);
+  auto down = [](float x, int mask = Physics::DefaultRaycastLayers) { return Physics::Raycast({x, 5, 0}, {0, -1, 0}, Physics::Infinity, mask); };
+  EXPECT_TRUE(down(0));
+  EXPECT_TRUE(down(0));  // nothing changed: same answer
+  box->SetPosition({3, 0, 0});
+  EXPECT_FALSE(down(0));
+  EXPECT_TRUE(down(3));
+  box->SetLayer(9);
+  EXPECT_FALSE(down(3, 1 << 0));
+  EXPECT_TRUE(down(3, 1 << 9));
+  Box("New", {-3, 0, 0}, {1, 1, 1}, false);
+  EXPECT_TRUE(down(-3));
+  box->GetComponent<BoxCollider>()->SetSize({8, 1, 1});
+  EXPECT_TRUE(down(6, 1 << 9));  // a resized collider
+  Node* ball = Ball("Ball", {10, 2, 0}, 0.5f, true);
+  engine.RunFrames(1);
+  EXPECT_TRUE(down(10));
+  engine.RunFor(1.0);  // nothing under it: the steps move it down, the next ray sees where they left it
+  EXPECT_LT(ball->position().y, 0.0f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({10, 50, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, ball->position().y + 0.5f, 0.05f);
+}
+
+// Bodies, joints and compound children are ordered by creation, not by address: the same scene built in
+// a process whose allocations differ plays out exactly the same.
+TEST(PhysicsDeterminism, TheSameSceneEndsTheSameWhateverElseWasAllocated) {
+  auto play = [](size_t padding) {
+    Engine engine;
+    std::vector<std::unique_ptr<char[]>> junk;
+    Node* floor = Node::Create("Floor");
+    floor->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
+    std::vector<Node*> boxes;
+    Rigidbody* previous = nullptr;
+    for (int i = 0; i < 12; ++i) {
+      junk.emplace_back(new char[padding * size_t(i % 5 + 1) + 1]);  // moves the next objects' addresses
+      Node* n = Node::Create("Box" + std::to_string(i));
+      n->SetPosition({0.3f * float(i % 3), 0.6f + 1.05f * float(i), 0.2f * float(i % 2)});
+      n->AddComponent<BoxCollider>();
+      auto* rb = n->AddComponent<Rigidbody>();
+      if (previous && i % 4 != 0) {
+        auto* joint = n->AddComponent<CharacterJoint>();
+        joint->SetConnectedBody(previous);
+      }
+      previous = rb;
+      boxes.push_back(n);
+    }
+    engine.RunFor(3.0);
+    std::vector<float> out;
+    for (Node* n : boxes)
+      for (int k = 0; k < 3; ++k) out.push_back(n->position()[k]);
+    return out;
+  };
+  auto first = play(1);
+  EXPECT_EQ(play(1), first);
+  EXPECT_EQ(play(4099), first);
+  EXPECT_EQ(play(70001), first);
+}
+
 TEST_F(PhysicsTest, OverlapSphereFindsCollidersInRadiusOnTheMask) {
   Box("Near", {1, 0, 0}, {1, 1, 1}, false, 0);
   Ball("Touching", {0, 2.4f, 0}, 0.5f, false, 0);
