@@ -8,9 +8,10 @@
 
 namespace app {
 
-// A headless game for playing levels: a fresh store in a temporary folder (so owned skins and progress
-// of the player's own store never change a result), logs in the command's data folder. The folder is
-// removed when the object goes.
+// A headless game for playing levels: a fresh store in a scratch folder under the command's data folder
+// (<data>/scratch/levels-*, so owned skins and progress of the player's own store never change a result),
+// logs in the command's data folder. The folder is removed when the object goes; folders left by killed
+// runs are removed at the next start.
 struct LevelPlayBoot {
   std::unique_ptr<Boot> boot;
   std::string storeDir;

@@ -106,6 +106,25 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& file, 
     return nullptr;
   }
   ++gFilesOpened;
+  zip_int64_t entries = zip_get_num_entries(archive, 0);
+  if (entries < 0 || entries > MAX_ENTRIES) {
+    zip_discard(archive);
+    error = file + ": holds " + std::to_string(entries) + " entries (at most " + std::to_string(MAX_ENTRIES) + ")";
+    return nullptr;
+  }
+  uint64_t total = 0;
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+    total += st.size;
+    if (st.size > MAX_ENTRY_BYTES || total > MAX_TOTAL_BYTES) {
+      zip_discard(archive);
+      error = file + ": unpacks to more than " + std::to_string((st.size > MAX_ENTRY_BYTES ? MAX_ENTRY_BYTES : MAX_TOTAL_BYTES) >> 20) +
+              " MB" + (st.size > MAX_ENTRY_BYTES ? " in one entry" : "");
+      return nullptr;
+    }
+  }
   std::shared_ptr<AssetBundle> bundle(new AssetBundle());
   bundle->_self = bundle;
   bundle->_file = file;

@@ -46,7 +46,11 @@ class AssetBundle {
  public:
   static constexpr const char* INDEX_ENTRY = "bundle.json";
   static constexpr const char* FORMAT = "tovrik-bundle";
+  // Limits of one bundle file, checked when it is opened: an entry's uncompressed size, the sum over all
+  // entries (a small archive that inflates to gigabytes), and the number of entries.
   static constexpr size_t MAX_ENTRY_BYTES = 64u * 1024u * 1024u;
+  static constexpr uint64_t MAX_TOTAL_BYTES = 512ull * 1024u * 1024u;
+  static constexpr int64_t MAX_ENTRIES = 10000;
 
   // One asynchronous asset load: the entry is read and parsed on a worker thread; the asset is made on
   // the main thread when asked for after isDone().

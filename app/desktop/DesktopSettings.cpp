@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +18,14 @@ DesktopSettings DesktopSettings::Load(const std::string& file) {
   std::stringstream text;
   text << in.rdbuf();
   auto result = engine::FromJsonOverwrite(text.str(), settings);
-  if (!result) engine::Log::Warning("Desktop: settings file " + file + " is damaged (" + result.error + "); using defaults");
+  if (!result) {
+    // Kept as it was before the defaults are written over it at the next save.
+    std::string backup = file + ".unreadable";
+    std::error_code ec;
+    std::filesystem::copy_file(file, backup, std::filesystem::copy_options::overwrite_existing, ec);
+    engine::Log::Warning("Desktop: settings file " + file + " is damaged (" + result.error + "); using defaults" +
+                         (ec ? std::string(" (no backup: ") + ec.message() + ")" : "; the file is kept as " + backup));
+  }
   settings.windowWidth = std::clamp(settings.windowWidth, 180, 7680);
   settings.windowHeight = std::clamp(settings.windowHeight, 320, 7680);
   settings.sound.Clamp();

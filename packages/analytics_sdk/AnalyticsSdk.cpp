@@ -1,5 +1,9 @@
 #include "packages/analytics_sdk/AnalyticsSdk.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -59,8 +63,13 @@ std::string LoadDeviceId(const std::string& dir) {
   id = RandomHex(32);
   std::string temp = path + ".tmp";
   {
-    std::ofstream out(temp, std::ios::trunc);
-    out << id << '\n';
+    // Owner-only from the moment it exists.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      std::string line = id + '\n';
+      if (::write(fd, line.data(), line.size()) != ssize_t(line.size())) engine::Log::Warning("AnalyticsSdk: cannot write " + temp);
+      ::close(fd);
+    }
   }
   std::error_code ec;
   std::filesystem::permissions(temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
@@ -75,12 +84,18 @@ void Append(State& s, nlohmann::json record) {
   record["seq"] = ++s.sequence;
   record["time"] = NowMs();
   record["session"] = s.sessionId;
-  std::ofstream out(s.file, std::ios::app);
-  if (!out) {
+  // The records carry the device id: owner-only like the device-id file, also when an older run made
+  // the file with wider permissions.
+  int fd = ::open(s.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
     engine::Log::Warning("AnalyticsSdk: cannot write " + s.file);
     return;
   }
-  out << record.dump() << '\n';
+  ::fchmod(fd, 0600);
+  std::string line = record.dump() + '\n';
+  bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+  ::close(fd);
+  if (!written) engine::Log::Warning("AnalyticsSdk: cannot write " + s.file);
 }
 
 void EndLocked(State& s) {

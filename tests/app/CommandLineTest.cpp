@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,17 @@ TEST_F(CommandLine, StopSignalsEndARunningCommand) {
     ASSERT_TRUE(WIFEXITED(status)) << c.arguments[0];
     EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.arguments[0];
   }
+}
+
+// Level runs keep their scratch store under --data-dir, remove it at exit, and clear what a killed run
+// left there at the next start.
+TEST_F(CommandLine, ScratchStoresStayUnderTheDataDirAndLeftoversAreCleared) {
+  fs::create_directories(dir + "/scratch/levels-killed");
+  std::ofstream(dir + "/scratch/levels-killed/prefs.sqlite") << "left by a SIGKILL";
+  int status = -1;
+  std::string out = Tovrik("sim --level 1 --solution --data-dir " + dir, &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(fs::is_empty(dir + "/scratch"));
 }
 
 }  // namespace

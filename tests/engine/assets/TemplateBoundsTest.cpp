@@ -101,7 +101,9 @@ TEST_F(TemplateBounds, AnExpansionThatMultipliesStopsAtTheNodeLimit) {
     std::string child = "{\"prefab\":\"T/L" + std::to_string(level + 1) + "\"}";
     std::string children = child;
     for (int i = 1; i < 10; ++i) children.append(",").append(child);
-    Write("L" + std::to_string(level), "{\"name\":\"L\",\"children\":[" + children + "]}");
+    std::string name = "L";
+    name += std::to_string(level);
+    Write(name, "{\"name\":\"L\",\"children\":[" + children + "]}");
   }
   std::string error = Build("L0");
   EXPECT_NE(error.find("more than " + std::to_string(engine::MAX_TEMPLATE_NODES) + " nodes"), std::string::npos) << error.substr(0, 300);

@@ -45,6 +45,10 @@ TEST(AnalyticsSdk, SessionAccountEventsAndEndAreAppendedAsJsonLines) {
   EXPECT_EQ(lines[2]["parameters"]["level"], 3);
   EXPECT_EQ(lines[3]["type"], "session_end");
   for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i]["seq"].get<int>(), lines[i - 1]["seq"].get<int>() + 1);
+  // The records hold the device id: owner-only, like the id file.
+  const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_EQ(fs::status(dir / "events.jsonl").permissions() & fs::perms::all, ownerOnly);
+  EXPECT_EQ(fs::status(dir / "device_id").permissions() & fs::perms::all, ownerOnly);
 
   // The next start keeps the device id; a damaged id file is replaced by a fresh id.
   ASSERT_TRUE(AnalyticsSdk::Init("A1B2C3D4E5F6", "desktop", dir.string()));
