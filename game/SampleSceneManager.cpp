@@ -17,6 +17,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -144,6 +145,12 @@ void SampleSceneManager::Init() {
   if (Manager<ScenesManager>()->GetPreviousState() != "ShopScene")
     Manager<VantorIntegrationManager>()->LevelStart(dynamic.God().CurrentLevelIndex());
 
+  // The level's theme; the freshly loaded scene wears palette 0, so the swap below starts from there.
+  if (auto theme = Static().GameParams.ColorPresetForLevel(dynamic.God().CurrentLevelIndex());
+      theme && theme != dynamic.GameParams.CurrentColorPreset() && Static().GameParams.LevelsPerColorPreset > 0) {
+    dynamic.GameParams.SetCurrentColorPreset(theme);
+    dynamic.GameParams.SetPreviousColorPreset(nullptr);
+  }
   dynamic.GameParams.OnChanged.Add(this, &SampleSceneManager::OnParamsChanged);
   OnParamsChanged();
   if (auto* sound = SoundManager::Find()) sound->PlayMusic(MusicType::Main);
@@ -178,6 +185,12 @@ void SampleSceneManager::UpdateColorPreset() {
   if (engine::Node* ground = SceneObjectUtils::FindDescendentByPathOnRoot("Ground")) {
     for (auto* renderer : ground->GetComponents<engine::Renderer>())
       if (renderer->sharedMaterial() == from->GroundMaterial) renderer->SetSharedMaterial(to->GroundMaterial);
+  }
+  if (to->SkyColor.a > 0.0f) {
+    if (auto* camera = engine::Camera::main()) {
+      camera->backgroundColor = to->SkyColor;
+      camera->backgroundTopColor = to->SkyTopColor;
+    }
   }
   if (!_level) return;
   const std::pair<std::shared_ptr<engine::Material> Data::ColorPreset::*, const char*> slots[] = {

@@ -18,6 +18,17 @@ struct GameParamsStaticData {
   int32_t MinLevelIndexToShowRateUs = 2;  // negative: never
   int32_t RateUsDelay = 86400;            // seconds
   int32_t MaxBloodCountPerCharacter = 1;
+  // Above 0: levels wear the palettes from entry 1 on in turn, this many levels each (a theme that changes
+  // every few levels); 0: entry 1 throughout.
+  int32_t LevelsPerColorPreset = 0;
+
+  // The palette the level at levelIndex (0-based, replays included) is shown in; null without palettes.
+  std::shared_ptr<ColorPreset> ColorPresetForLevel(int32_t levelIndex) const {
+    if (ColorPresets.size() < 2) return ColorPresets.empty() ? nullptr : ColorPresets.back();
+    if (LevelsPerColorPreset <= 0 || levelIndex < 0) return ColorPresets[1];
+    size_t themes = ColorPresets.size() - 1;
+    return ColorPresets[1 + size_t(levelIndex / LevelsPerColorPreset) % themes];
+  }
 
   template <class V>
   void Visit(V& v) {
@@ -28,6 +39,7 @@ struct GameParamsStaticData {
     v("MinLevelIndexToShowRateUs", MinLevelIndexToShowRateUs);
     v("RateUsDelay", RateUsDelay);
     v("MaxBloodCountPerCharacter", MaxBloodCountPerCharacter);
+    v("LevelsPerColorPreset", LevelsPerColorPreset);
   }
 };
 
