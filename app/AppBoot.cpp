@@ -6,7 +6,9 @@
 
 #include "app/Arguments.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SystemLanguage.h"
 #include "engine/scene/SceneManager.h"
+#include "packages/localization/Localization.h"
 
 namespace app {
 
@@ -30,6 +32,8 @@ std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, st
   engineOptions.dataDir = boot->paths.data;
   engineOptions.headless = headless;
   boot->engine = std::make_unique<engine::Engine>(std::move(engineOptions));
+  // Texts speak the player's language when the term tables have it (English otherwise).
+  boot->engine->Service<localization::Localization>().ChooseLanguage(engine::platform::PreferredLanguages());
   return boot;
 }
 

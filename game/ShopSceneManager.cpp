@@ -11,9 +11,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/assets/Resources.h"
-#include "engine/render/Material.h"
-#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Character.h"
 #include "game/ui/ShopWindow.h"
@@ -27,26 +24,7 @@ using ::ru::tovrik::core::Managers::Ads::AdsManager;
 using ::ru::tovrik::core::Managers::Ads::BannerPlacementType;
 using ::ru::tovrik::core::Managers::Integrations::VantorIntegrationManager;
 using ::ru::tovrik::core::UI::UiManager;
-using ::ru::tovrik::core::Data::Static::ResourceStaticData;
 using ui::Manager;
-
-namespace {
-ShopSceneManager::SkinApplier& Applier() {
-  static ShopSceneManager::SkinApplier applier;
-  return applier;
-}
-}  // namespace
-
-void ShopSceneManager::SetSkinApplier(SkinApplier applier) { Applier() = std::move(applier); }
-
-void ShopSceneManager::PaintPlaceholder(engine::Node* character, const std::shared_ptr<ResourceStaticData>& skin) {
-  if (!character || !skin) return;
-  // "Skin.Red" wears "Materials/Skins/Red".
-  std::string name = skin->Ident.rfind("Skin.", 0) == 0 ? skin->Ident.substr(5) : skin->Ident;
-  auto material = engine::Engine::Current().resources().Load<engine::Material>("Materials/Skins/" + name);
-  if (!material) return;
-  for (auto* renderer : character->GetComponentsInChildren<engine::Renderer>(true)) renderer->SetSharedMaterial(material);
-}
 
 void ShopSceneManager::Init() {
   auto* ads = Manager<AdsManager>();
@@ -63,6 +41,8 @@ void ShopSceneManager::Init() {
     }
   }
   if (!_character) engine::Log::Warning("ShopSceneManager: the shop scene has no \"Character\"");
+  else if (!_character->GetComponent<Character>())
+    engine::Log::Warning("ShopSceneManager: the shop's \"Character\" is no figure (no Character component); it is not dressed");
   auto* windows = Manager<UiManager>();
   if (!windows->HasWindow<ui::ShopWindow>()) windows->OpenWindow<ui::ShopWindow>();
   ui::God().UserDataChangedEvent.Add(this, &ShopSceneManager::OnUserDataChanged);
@@ -75,8 +55,6 @@ void ShopSceneManager::OnUserDataChanged() {
   if (!_character) return;
   auto skin = ui::God().SkinResourceStaticData();
   if (auto* figure = _character->GetComponent<Character>()) figure->SetSkinResourceStaticData(skin);
-  else if (Applier()) Applier()(_character.Get(), skin);
-  else PaintPlaceholder(_character.Get(), skin);
 }
 
 void ShopSceneManager::OnBannerShown() { Manager<VantorIntegrationManager>()->BannerShown(); }

@@ -1,5 +1,6 @@
 #include "game/tools/LevelRunner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/managers/Analytics/AnalyticsManager.h"
@@ -8,6 +9,8 @@
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -128,9 +131,21 @@ bool LevelRunner::Begin(const LevelRunOptions& options) {
 
   // A result window of an earlier attempt would cover the level's buttons.
   auto* ui = GameManager::instance->GetManager<::ru::tovrik::core::UI::UiManager>();
+  // The windows go at once, fades finished: a window fading out (or the dimming shield behind it) would
+  // show in the next level's first picture, and frames spent waiting would shift the next attempt's clock.
   if (!ui->windows().empty()) {
-    for (engine::Node* window : ui->windows()) ui->CloseWindow(window, true);
-    _engine.RunUntil([ui] { return ui->windows().empty(); }, 5.0);
+    std::vector<engine::Ref<engine::Node>> fading;
+    for (engine::Node* window : ui->windows()) {
+      fading.emplace_back(window);
+      ui->CloseWindow(window, true);
+    }
+    fading.emplace_back(ui->shield());
+    for (const auto& ref : fading) {
+      engine::Node* node = ref.Get();
+      if (!node) continue;
+      engine::Node* canvas = ::ru::tovrik::core::Utils::SceneObjectUtils::FindDescendent(node, "Canvas");
+      if (auto* group = canvas ? canvas->GetComponent<engine::CanvasGroup>() : nullptr) engine::Tween::Complete(group);
+    }
   }
 
   Dynamic()->God().SetCurrentLevelIndex(options.levelIndex);

@@ -120,6 +120,13 @@ bool Localization::SetCurrentLanguage(const std::string& nameOrCode) {
   return true;
 }
 
+bool Localization::ChooseLanguage(const std::vector<std::string>& preferred) {
+  EnsureLoaded();
+  for (const auto& wanted : preferred)
+    if (_table.FindLanguage(wanted) >= 0) return SetCurrentLanguage(wanted);
+  return false;
+}
+
 bool Localization::IsRightToLeft() {
   std::string code = currentLanguageCode();
   return code == "ar" || code == "he" || code == "fa" || code == "ur";

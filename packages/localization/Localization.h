@@ -56,6 +56,9 @@ class Localization final : public engine::EngineService {
   std::string currentLanguageCode();
   // Switches by name or code and re-localizes every text; false (logged) for a language the tables lack.
   bool SetCurrentLanguage(const std::string& nameOrCode);
+  // Switches to the first of `preferred` (names or codes, most wanted first) that the tables hold; false,
+  // keeping the current language, when they hold none of them.
+  bool ChooseLanguage(const std::vector<std::string>& preferred);
   // Whether the current language is written right to left (Arabic, Hebrew, Persian, Urdu).
   bool IsRightToLeft();
 

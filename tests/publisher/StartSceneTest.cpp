@@ -1,17 +1,21 @@
 // The start scene as authored: health notice, first-launch agreement and permission panels, the bridge
 // calls in order, the loading bar's labels and the release of the game scene; and a later launch.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/platform/SystemLanguage.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "packages/crash_reporter/CrashReporter.h"
+#include "packages/localization/Localization.h"
 #include "publisher/DesktopSdk.h"
 #include "publisher/OstrelSDKManager.h"
 #include "publisher/UserInfo.h"
@@ -58,7 +62,14 @@ class StartSceneTest : public tests::EngineTest {
     for (int i = 0; i < 120 && !(operation && operation->allowSceneActivation); ++i) Frames(1);
     EXPECT_TRUE(operation && operation->allowSceneActivation) << "the bar releases the game scene";
     // Up to the takeover the labels keep being recorded: a bar that still moved would add one past "100%".
-    EXPECT_TRUE(E().RunUntil([&] { return !alive; }, 10.0)) << "the game scene takes over, the bar goes";
+    // The game scene is read on a loader thread: wait for it in real time (a busy machine reads slowly),
+    // not in frames of the virtual clock.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (alive && std::chrono::steady_clock::now() < deadline) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(alive) << "the game scene takes over, the bar goes";
     return labels;
   }
   void WatchBar() {
@@ -155,6 +166,48 @@ TEST_F(StartSceneTest, RefusingQuitsAndAsksAgainNextTime) {
   ASSERT_TRUE(tests::TapNode(E(), "PrivacyPanel.RefuseButton"));
   EXPECT_TRUE(E().quitRequested());
   EXPECT_FALSE(engine::Prefs::Current().HasKey("FirstPlay"));
+}
+
+// The panels speak the player's language; in Chinese they keep the texts as authored, and the loading
+// bar's label stays as it is in every language.
+TEST_F(StartSceneTest, PanelsSpeakThePlayersLanguage) {
+  struct Case {
+    const char* language;
+    const char* accept;
+    const char* permissionsTitle;
+  } cases[] = {{"en", "Accept", "Permissions"}, {"ru", "Принять", "Разрешения"}, {"zh", "同意", "权限申请"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(localization::Localization::Current().SetCurrentLanguage(c.language));
+    engine::Prefs::Current().DeleteKey("FirstPlay");
+    LoadStart();
+    Frames(1);
+    std::string health = N("HealthNotice.Text")->GetComponent<engine::Text>()->text;
+    EXPECT_NE(health.find('\n'), std::string::npos) << "a translated notice, not the bare key: " << health;
+    Seconds(1.1);
+    EXPECT_EQ(N("PrivacyPanel.AgreeButton.Label")->GetComponent<engine::Text>()->text, c.accept);
+    ASSERT_TRUE(tests::TapNode(E(), "PrivacyPanel.AgreeButton"));
+    Seconds(0.6);
+    ASSERT_TRUE(Shown("Permissions"));
+    EXPECT_EQ(N("Permissions.Title")->GetComponent<engine::Text>()->text, c.permissionsTitle);
+    EXPECT_EQ(N("Loading.Label")->GetComponent<engine::Text>()->text, "加载：0%");
+  }
+}
+
+TEST(LanguagesOfLocaleList, ReadsCodesAndSkipsNonLanguages) {
+  using engine::platform::LanguagesOfLocaleList;
+  struct Case {
+    const char* list;
+    std::vector<std::string> codes;
+  } cases[] = {{"zh_CN.UTF-8", {"zh"}},
+               {"ru-RU", {"ru"}},
+               {"en_US:de:en_GB", {"en", "de"}},
+               {"C.UTF-8", {}},
+               {"POSIX", {}},
+               {"", {}},
+               {"x1_YY", {}},
+               {"fil_PH", {"fil"}}};
+  for (const auto& c : cases) EXPECT_EQ(LanguagesOfLocaleList(c.list), c.codes) << c.list;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/ui/GDPRWindow.h"
 #include "engine/core/Time.h"
 #include "engine/platform/OpenUrl.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -20,6 +21,7 @@
 #include "game/RewardedManager.h"
 #include "game/ShopManager.h"
 #include "game/ShopSceneManager.h"
+#include "game/core/Character.h"
 #include "game/data/ShopData.h"
 #include "game/ui/RateUsWindow.h"
 #include "game/ui/ResourceCounter.h"
@@ -150,6 +152,39 @@ TEST_F(FlowsTest, ShopSceneOpensTheShopAndTheCloseGoesBackToTheLevel) {
   EXPECT_FALSE(Ui().HasWindow<ShopWindow>());
   Seconds(1.5);
   EXPECT_EQ(M<ru::tovrik::core::Managers::ScenesManager>()->GetCurrentState(), "SampleScene");
+}
+
+TEST_F(FlowsTest, ShopFigureIsTheLevelFigureWearingTheSkinWithItsHat) {
+  auto hats = [](ru::tovrik::game::Character* figure) {
+    int n = 0;
+    for (engine::Node* child : figure->head()->children()) n += child->GetComponent<engine::MeshRenderer>() != nullptr;
+    return n;
+  };
+  const auto& skins = *M<Data::GameStaticDataContainer>()->Shop->GetSkins(Data::SkinType::Skin);
+  std::shared_ptr<ru::tovrik::core::Data::Static::ResourceStaticData> hatted;
+  for (const auto& skin : skins)
+    if (skin->Ident == "Skin.Red") hatted = skin;
+  ASSERT_TRUE(hatted);
+  auto* shop = M<ShopManager>();
+  shop->AddSkin(*hatted);
+  M<ru::tovrik::core::Managers::ScenesManager>()->SwitchToScene("ShopScene", false);
+  Seconds(1.5);
+  ASSERT_TRUE(M<ShopSceneManager>()->character());
+  auto* figure = M<ShopSceneManager>()->character()->GetComponent<ru::tovrik::game::Character>();
+  ASSERT_TRUE(figure) << "the shop shows the level figure, not a stand-in";
+  EXPECT_EQ(hats(figure), 0) << "the default skin has no hat";
+
+  shop->ActivateSkin(*hatted);
+  ASSERT_TRUE(figure->SkinResourceStaticData());
+  EXPECT_EQ(figure->SkinResourceStaticData()->Ident, "Skin.Red");
+  EXPECT_EQ(hats(figure), 1);
+  shop->ActivateSkin(*skins[0]);
+  Seconds(0.05);  // the old hat goes at the end of the frame
+  EXPECT_EQ(hats(figure), 0) << "changing skins takes the hat off again";
+
+  Seconds(2.0);
+  EXPECT_FALSE(figure->IsDead()) << "it stands on the podium";
+  EXPECT_GT(figure->characterController()->position().y, 0.0f);
 }
 
 // --- rewarded flow
