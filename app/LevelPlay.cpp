@@ -58,6 +58,7 @@ std::unique_ptr<LevelPlayBoot> BootForLevels(const CommonOptions& options) {
   // The engine keeps its store in the fresh folder; logs stay in the command's data folder.
   engine::EngineOptions engineOptions;
   engineOptions.dataDir = result->storeDir;
+  engineOptions.assetsDir = options.assetsDir;
   engineOptions.headless = true;
   result->boot->engine.reset();
   result->boot->engine = std::make_unique<engine::Engine>(std::move(engineOptions));
