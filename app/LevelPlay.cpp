@@ -37,6 +37,7 @@ LevelPlayBoot::~LevelPlayBoot() {
   boot.reset();
   std::error_code ec;
   if (!storeDir.empty()) std::filesystem::remove_all(storeDir, ec);
+  if (storeLock >= 0) ::close(storeLock);
 }
 
 std::unique_ptr<LevelPlayBoot> BootForLevels(const CommonOptions& options) {
@@ -55,7 +56,12 @@ std::unique_ptr<LevelPlayBoot> BootForLevels(const CommonOptions& options) {
     return nullptr;
   }
   result->storeDir = pattern;
-  // The engine keeps its store in the fresh folder; logs stay in the command's data folder.
+  // Held from now on: between mkdtemp and the store's own lock, a run starting beside this one (the
+  // sweep's workers share the data folder) would otherwise take the new folder for an abandoned one.
+  result->storeLock = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (result->storeLock >= 0) ::flock(result->storeLock, LOCK_SH);
+  // The engine keeps its store in the fresh folder, plays the command's content; logs stay in the
+  // command's data folder.
   engine::EngineOptions engineOptions;
   engineOptions.dataDir = result->storeDir;
   engineOptions.assetsDir = options.assetsDir;

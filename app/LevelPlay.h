@@ -15,6 +15,7 @@ namespace app {
 struct LevelPlayBoot {
   std::unique_ptr<Boot> boot;
   std::string storeDir;
+  int storeLock = -1;  // a shared lock on storeDir from its creation, so no other run clears it as abandoned
   ~LevelPlayBoot();
 };
 std::unique_ptr<LevelPlayBoot> BootForLevels(const CommonOptions& options);
