@@ -77,6 +77,7 @@ std::string SampleSceneManager::SkinName() const {
 }
 
 void SampleSceneManager::Init() {
+  _attemptFailed = false;
   auto* ads = Manager<AdsManager>();
   if (!ads->InterstitialDisabled()) {
     ads->OnBannerLoaded.Add(this, &SampleSceneManager::OnBannerShown);
@@ -208,7 +209,11 @@ void SampleSceneManager::UpdateColorPreset() {
 }
 
 void SampleSceneManager::OnDead() {
-  // Each death schedules its own restart; Release cancels one that has not fired when the scene goes.
+  // The first death ends the attempt: one restart, one failure report, however many figures die (two
+  // restarts reloaded twice, reported twice and opened a due rate-us prompt twice). Release cancels a
+  // restart that has not fired when the scene goes.
+  if (_attemptFailed) return;
+  _attemptFailed = true;
   Invoke("RestartLevel", Static().GameParams.DelayBeforeRestartLevel, [this] { RestartLevel(); });
   Manager<VibroManager>()->Vibrate(VibroType::NotificationError);
 }

@@ -59,6 +59,7 @@ class SampleSceneManager : public ::ru::tovrik::core::Managers::BaseSceneManager
   engine::Ref<engine::Node> _level;
   engine::Ref<Character> _character;
   engine::Ref<Character> _skin;
+  bool _attemptFailed = false;  // a figure died in this attempt; set until the next Init
 };
 
 }  // namespace ru::tovrik::game

@@ -23,7 +23,11 @@ void Forward(const AnalyticsEvent& e) {
   if (!sdk) return;
   nlohmann::json params = nlohmann::json::object();
   if (e.Params())
-    for (const auto& [key, value] : *e.Params()) std::visit([&](const auto& v) { params[key] = v; }, value);
+    // clang 14 cannot yet capture a structured binding in a lambda (allowed since C++20): plain pairs.
+    for (const auto& entry : *e.Params()) {
+      const auto& key = entry.first;
+      std::visit([&](const auto& v) { params[key] = v; }, entry.second);
+    }
   sdk->RecordEvent(e.Name(), params);
 }
 

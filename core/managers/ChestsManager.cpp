@@ -102,8 +102,12 @@ std::vector<ChestsManager::UserItemData> ChestsManager::Expand(ChestStaticData& 
       expression->Parameters["GOODS"].Value = chests.GetChestPartCounts(chest, *item);
     double value = expression->Value();
     if (std::isnan(value)) {
-      engine::Log::Error("Chest " + chest.Ident + ": the weight of " + item->Ident + " (\"" + item->WeightFormula +
-                         "\") cannot be evaluated: " + expression->lastError() + "; left out of the draw");
+      // Once per chest and item, not at every draw.
+      if (_reportedWeights.insert(chest.Ident + "\n" + item->Ident).second) {
+        std::string reason = expression->lastError().empty() ? "it gives no number" : expression->lastError();
+        engine::Log::Error("Chest " + chest.Ident + ": the weight of " + item->Ident + " (\"" + item->WeightFormula +
+                           "\") cannot be evaluated: " + reason + "; left out of the draw");
+      }
       continue;
     }
     if (value == 1.0) {

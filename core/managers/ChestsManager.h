@@ -1,4 +1,6 @@
 #pragma once
+#include <set>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -55,6 +57,7 @@ class ChestsManager : public engine::Behaviour, public ::ru::tovrik::core::IBase
 
  private:
   std::vector<UserItemData> Expand(ChestStaticData& chest, UserData& user, int depth);
+  std::set<std::string> _reportedWeights;  // chest and item idents whose weight was reported as no number
   bool CanOpenPart(const ChestPartItem& item, int depth);
   Data::Dynamic::ChestsDataContainer& Chests();
   const Data::Static::StaticDataContainer* StaticData();

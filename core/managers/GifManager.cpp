@@ -59,6 +59,9 @@ void GifManager::SaveAndShareGif() {
     engine::Log::Warning("GifManager: no recorder yet");
     return;
   }
+  // A second share while one is saving (a double tap) is ignored: it would open a second blocking window.
+  if (_sharing) return;
+  _sharing = true;
   SendEvent("share:replay:started");
   // One subscription for every save: each save then completes once.
   if (!_subscribed) {
@@ -84,10 +87,12 @@ void GifManager::OnGifSaved(int id, std::string fileName) {
 void GifManager::OnGifSaveFailed(int id, std::string reason) {
   // Without this the blocking window would stay up for good.
   engine::Log::Error("GifManager: the replay could not be saved: " + reason);
+  _sharing = false;
   CloseBlockWindow();
 }
 
 void GifManager::ShareLastSavedGif() {
+  _sharing = false;
   OnGifSavedAndShared.Raise();
   CloseBlockWindow();
   SendEvent("share:replay:completed");

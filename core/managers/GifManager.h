@@ -71,6 +71,7 @@ class GifManager final : public engine::Behaviour, public IBaseManager {
   gif::GifRecorder* _currentRecorder = nullptr;
   std::string _lastSavedGifName;
   bool _subscribed = false;
+  bool _sharing = false;  // from SaveAndShareGif until the share completes or the save fails
 };
 
 }  // namespace ru::tovrik::core

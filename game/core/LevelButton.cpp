@@ -4,6 +4,7 @@
 #include "core/managers/Vibro/VibroManager.h"
 #include "core/utils/SceneObjectUtils.h"
 #include "engine/core/Node.h"
+#include "engine/core/Time.h"
 #include "game/core/utils/LevelSound.h"
 #include "game/core/utils/ManagerLookup.h"
 #include "game/data/GameDynamicDataContainer.h"
@@ -38,8 +39,10 @@ void LevelButton::OnMouseUpAsButton() { Click(); }
 
 void LevelButton::Click() {
   if (!Enabled) return;
-  double now = core::Utils::TimeUtils::EpochNowDouble();
-  if (_lastClickTime > 0.0 && _lastClickTime + DelayBetweenClicks > now) return;
+  // The engine's monotonic clock: setting the device clock back must not block taps for as long.
+  double now = engine::Time::realtimeSinceStartupAsDouble();
+  if (_clicked && _lastClickTime + DelayBetweenClicks > now) return;
+  _clicked = true;
   _lastClickTime = now;
   OnClick.Raise();
   if (DisableOnPress) {

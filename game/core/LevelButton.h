@@ -48,7 +48,8 @@ class LevelButton : public engine::Behaviour {
   void OnMouseUpAsButton() override;
 
  private:
-  double _lastClickTime = 0.0;
+  double _lastClickTime = 0.0;  // engine real time of the last accepted tap
+  bool _clicked = false;
   bool _subscribed = false;
 };
 

@@ -62,8 +62,11 @@ const char* SkinStatusName(Data::SkinStatus status) {
 nlohmann::json ParamsToJson(const AnalyticsEvent& e) {
   nlohmann::json params = nlohmann::json::object();
   if (!e.Params()) return params;
-  for (const auto& [key, value] : *e.Params())
-    std::visit([&](const auto& v) { params[key] = v; }, value);
+  // clang 14 cannot yet capture a structured binding in a lambda (allowed since C++20): plain pairs.
+  for (const auto& entry : *e.Params()) {
+    const auto& key = entry.first;
+    std::visit([&](const auto& v) { params[key] = v; }, entry.second);
+  }
   return params;
 }
 

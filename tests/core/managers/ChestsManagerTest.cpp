@@ -136,6 +136,19 @@ TEST_F(ChestsManagerTest, WeightsShareTheDraw) {
   EXPECT_EQ(seen["A"] + seen["B"], 2000);
 }
 
+// A weight that evaluates to no number is reported once per chest and item, with a reason, and never draws.
+TEST_F(ChestsManagerTest, AWeightThatIsNoNumberIsReportedOncePerChestWithItsReason) {
+  for (const char* formula : {"sqrt(-1)", "0/0"}) {
+    SCOPED_TRACE(formula);
+    log = std::make_unique<tests::LogCapture>();
+    auto& chest = Chest(std::string("Box ") + formula, {Res("Bad", formula), Res("Good", "1")});
+    auto seen = Draws(chest, 20);
+    EXPECT_EQ(seen["Bad"], 0);
+    EXPECT_EQ(log->Count("the weight of Bad"), 1);
+    EXPECT_EQ(log->Count("cannot be evaluated: ;"), 0) << "the reason is given";
+  }
+}
+
 TEST_F(ChestsManagerTest, NestedChestsAreExpandedPerUnitWithoutOpeningCounters) {
   auto& inner = Chest("Inner", {Res("Coins", "1", 10, 20), Res("Gems", "0")});
   auto& outer = Chest("Outer", {Res("Sure", "0"), Part(ChestPartItemType::Chest, "Inner", "0", 2, 2)});

@@ -105,6 +105,24 @@ TEST_F(GifManagerTest, ShareStartsAtOnceAndCompletesATenthOfASecondAfterTheFile)
   EXPECT_EQ(events, (std::vector<std::string>{"?:Event share:replay:started", "?:Event share:replay:completed"}));
 }
 
+// A second share while the first is saving (a double tap) is ignored quietly: before, it opened a second
+// blocking window, which throws.
+TEST_F(GifManagerTest, ASecondShareWhileSavingIsIgnored) {
+  manager->GifWidth = manager->GifHeight = 120;
+  manager->StartGif();
+  Seconds(1.0);
+  int shared = 0;
+  manager->OnGifSavedAndShared.Add([&] { ++shared; });
+  events.clear();
+  manager->SaveAndShareGif();
+  EXPECT_NO_THROW(manager->SaveAndShareGif());
+  manager->recorder()->WaitForSaves();
+  Seconds(0.5);
+  EXPECT_EQ(shared, 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"?:Event share:replay:started", "?:Event share:replay:completed"}));
+  EXPECT_FALSE(BlockOpen());
+}
+
 TEST_F(GifManagerTest, AFailedSaveClosesTheBlockingWindow) {
   events.clear();
   manager->SaveAndShareGif();  // nothing recorded

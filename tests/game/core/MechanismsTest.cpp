@@ -78,7 +78,9 @@ TEST_F(LevelButtonTest, RepeatableButtonKeepsTheDelayBetweenClicks) {
     int expected;
   } cases[] = {{0.0, 1}, {0.5, 1}, {0.5, 2}, {0.2, 2}, {1.0, 3}};
   for (auto& c : cases) {
-    clock.now += c.after;
+    // The delay runs on the engine's monotonic clock: the device clock set back an hour changes nothing.
+    clock.now -= 3600.0;
+    if (c.after > 0) Seconds(c.after);
     button->OnMouseUpAsButton();
     EXPECT_EQ(clicks, c.expected) << "after " << c.after;
   }

@@ -258,3 +258,43 @@ TEST_F(LevelJourneyTest, ARestartPendingFromADeathIsDroppedWhenTheSceneReloadsAn
 }
 
 }  // namespace
+
+namespace {
+
+// The hero and the skin bearer dying in one attempt end it once: one failure report, one reload, and a
+// rate-us prompt that is due opens once (a second restart raised the duplicate-window error).
+TEST_F(LevelJourneyTest, TwoDeathsInOneAttemptRestartOnceAndReportOneFailure) {
+  int bonus = FirstBonusLevel(0);
+  ASSERT_GE(bonus, 0);
+  for (bool rateUsDue : {false, true}) {
+    SCOPED_TRACE(rateUsDue);
+    God().SetCurrentLevelIndex(bonus);
+    God().SetRateUsShowTime(rateUsDue ? 0 : -1);
+    LevelRunner runner(E());
+    LevelRunOptions options;
+    options.levelIndex = bonus;
+    ASSERT_TRUE(runner.Begin(options)) << runner.result().error;
+    Frames(2);
+    ASSERT_TRUE(Controller().character() && Controller().skin());
+    auto* counter = M<ru::tovrik::core::Managers::Analytics::AnalyticsManager>()->AddManager<CountingAnalytics>();
+    int reloads = 0;
+    engine::Node* seen = Controller().level();
+    Controller().character()->Dead();
+    Controller().skin()->Dead();
+    for (int frame = 0; frame < 60 * int(GameStaticDataContainer::Current()->GameParams.DelayBeforeRestartLevel + 3); ++frame) {
+      Frames(1);
+      if (Controller().level() && Controller().level() != seen) {
+        ++reloads;
+        seen = Controller().level();
+      }
+    }
+    runner.Finish();
+    EXPECT_EQ(counter->counts["level_finish"], 1);
+    EXPECT_FALSE(log->Contains("already open")) << "no second window of a class";
+    if (!rateUsDue) {
+      EXPECT_EQ(reloads, 1);
+    }
+  }
+}
+
+}  // namespace
