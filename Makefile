@@ -23,8 +23,9 @@ deps:
 demo: build
 	$(BUILD_DIR)/bin/tovrik demo
 
+# The leak report leaves out the OpenGL driver's own allocations (tools/lsan-gl-driver.supp).
 asan:
-	$(MAKE) test PRESET=asan
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-gl-driver.supp:print_suppressions=0 $(MAKE) test PRESET=asan
 
 clean:
 	rm -rf build
