@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TovrikProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,6 +145,18 @@ TEST_F(CommandLine, ScratchStoresStayUnderTheDataDirAndLeftoversAreCleared) {
   std::string out = Tovrik("sim --level 1 --solution --data-dir " + dir, &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_TRUE(fs::is_empty(dir + "/scratch"));
+}
+
+// A game that cannot boot or a level that cannot be built is a runtime failure (1), not a success.
+TEST_F(CommandLine, AGameThatDoesNotBootOrALevelThatCannotBeBuiltExitsOne) {
+  tests::TempFolder copy("tovrik-broken");
+  fs::path assets = tests::CopyAssets(copy);
+  std::ofstream(assets / "Resources" / "StaticData.json", std::ios::trunc) << R"({"type":"StaticData","Levels":7})";
+  for (const char* command : {"sim --scene 1 --seconds 2", "sim --level 1 --solution"}) {
+    int status = -1;
+    std::string out = Tovrik(std::string(command) + " --assets " + assets.string() + " --data-dir " + dir, &status);
+    EXPECT_EQ(status, 1) << command << "\n" << out;
+  }
 }
 
 }  // namespace
