@@ -102,7 +102,7 @@ void RenderSystem::CollectFrame(Frame& frame) {
 }
 
 void RenderSystem::RenderFrame() {
-  if (_backend->gpu()) {
+  if (_backend->gpu() && _drawing) {
     Frame frame;
     CollectFrame(frame);
     _backend->Render(frame);

@@ -88,6 +88,10 @@ class RenderSystem final : public EngineService {
 
   // Draws one frame now (what the Render phase does); tests use it to render outside the loop.
   void RenderFrame();
+  // While off, the Render phase draws nothing (the UI's draw list is still emptied every frame): tests
+  // that look at a few frames run the others without the GPU's cost.
+  void SetDrawing(bool on) { _drawing = on; }
+  bool drawing() const { return _drawing; }
   // Reads the last drawn frame (RGBA8, rows bottom up); false headless or before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   // Writes the last drawn frame as a PNG; false (logged) when there is none or the file cannot be written.
@@ -128,6 +132,7 @@ class RenderSystem final : public EngineService {
   Engine& _engine;
   std::unique_ptr<RenderBackend> _backend;
   int _phaseId = 0;
+  bool _drawing = true;
   int _width = 720, _height = 1280;
   bool _fullscreen = false;
   RenderSettings _settings;

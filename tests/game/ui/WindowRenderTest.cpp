@@ -23,8 +23,8 @@ using namespace ru::tovrik::game::ui;
 
 namespace {
 
-// Windows drawn offscreen: the panel shows its colours where the layout puts them. With TOVRIK_UI_SHOTS
-// set to a folder, every window is also written there as a PNG to look at.
+// Windows drawn offscreen: the panel shows its colours where the layout puts them. Only the frames that are
+// looked at are drawn. With TOVRIK_UI_SHOTS set to a folder, every window is also written there as a PNG.
 class WindowRenderTest : public gameui::GameUiTest {
  protected:
   void SetUp() override {
@@ -37,6 +37,15 @@ class WindowRenderTest : public gameui::GameUiTest {
     options.vsync = false;
     std::string error;
     if (!E().Service<engine::RenderSystem>().StartWindow(options, error)) GTEST_SKIP() << "no GL context: " << error;
+    E().Service<engine::RenderSystem>().SetDrawing(false);
+  }
+  // Draws one frame (and writes it to TOVRIK_UI_SHOTS when set).
+  void DrawFrame(const std::string& name) {
+    auto& render = E().Service<engine::RenderSystem>();
+    render.SetDrawing(true);
+    Frames(1);
+    render.SetDrawing(false);
+    if (const char* shots = std::getenv("TOVRIK_UI_SHOTS")) render.SaveScreenshot(std::string(shots) + "/" + name + ".png");
   }
   glm::u8vec4 PixelAt(glm::vec2 p) {
     std::vector<uint8_t> rgba;
@@ -52,6 +61,8 @@ TEST_F(WindowRenderTest, WindowsDrawTheirPanelsAboveTheDimmedScene) {
   struct Case {
     const char* name;
     std::function<engine::Node*()> open;
+    const char* part = "Panel";               // looked at just inside its lower-left corner
+    glm::ivec3 color = {255, 255, 255};      // what shows there
   };
   std::vector<Case> cases = {
       {"WinWindow", [&] { return Ui().OpenWindow<WinWindow>(); }},
@@ -59,24 +70,21 @@ TEST_F(WindowRenderTest, WindowsDrawTheirPanelsAboveTheDimmedScene) {
       {"RateUsWindow", [&] { return Ui().OpenWindow<RateUsWindow>(); }},
       {"GDPRWindow", [&] { return Ui().OpenWindow<ru::tovrik::core::UI::Windows::GDPRWindow>(); }},
       {"WarningWindow", [&] { return Ui().OpenWindow<ru::tovrik::core::UI::Windows::WarningWindow>(); }},
-      {"ShopWindow", [&] { return Ui().OpenWindow<ShopWindow>(); }},
+      {"ShopWindow", [&] { return Ui().OpenWindow<ShopWindow>(); }, "TopBar", {140, 92, 245}},
   };
-  const char* shots = std::getenv("TOVRIK_UI_SHOTS");
   for (auto& c : cases) {
     engine::Node* w = c.open();
     ASSERT_NE(w, nullptr) << c.name;
-    Seconds(1.5);  // the fade-in, and for the shop its scene switch
-    if (shots) E().Service<engine::RenderSystem>().SaveScreenshot(std::string(shots) + "/" + c.name + ".png");
-    engine::Node* panel = Part(w, "Panel");
-    if (panel) {
-      // Just inside the panel's lower-left corner: the panel's white.
-      auto corners = panel->GetComponent<engine::RectTransform>()->GetWorldCorners();
-      glm::vec2 inside = glm::vec2(corners[0]) + glm::vec2(6.0f, 6.0f);
-      auto px = PixelAt(inside);
-      EXPECT_GT(px.r, 230) << c.name;
-      EXPECT_GT(px.g, 230) << c.name;
-      EXPECT_GT(px.b, 230) << c.name;
-    }
+    Seconds(3.0);  // the fade-in; for the shop, its scene switch behind the white fade
+    DrawFrame(c.name);
+    engine::Node* panel = Part(w, c.part);
+    ASSERT_NE(panel, nullptr) << c.name << " " << c.part;
+    auto corners = panel->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    glm::vec2 inside = glm::vec2(corners[0]) + glm::vec2(6.0f, 6.0f);
+    auto px = PixelAt(inside);
+    EXPECT_NEAR(px.r, c.color.r, 25) << c.name;
+    EXPECT_NEAR(px.g, c.color.g, 25) << c.name;
+    EXPECT_NEAR(px.b, c.color.b, 25) << c.name;
     Ui().CloseWindow(w, true);
     Seconds(0.5);
   }
@@ -96,8 +104,7 @@ TEST_F(WindowRenderTest, LevelScreenUiShowsItsButtonsAndProgressStrip) {
   ASSERT_NE(mainUi, nullptr);
   Part(mainUi, "LevelsProgressPanel")->GetComponent<LevelsProgressPanel>()->SetEnabled(true);
   Seconds(0.2);
-  if (const char* shots = std::getenv("TOVRIK_UI_SHOTS"))
-    E().Service<engine::RenderSystem>().SaveScreenshot(std::string(shots) + "/MainUi.png");
+  DrawFrame("MainUi");
   // The restart button's blue at its centre.
   auto px = PixelAt(tests::ScreenCenterOf(Part(mainUi, "RestartButton")) + glm::vec2(20.0f, 20.0f));
   EXPECT_GT(px.b, 200);
