@@ -15,7 +15,7 @@
 #include "engine/core/Random.h"
 #include "packages/audio/AudioSystem.h"
 #include "packages/audio/RecordingAudioBackend.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/GM.h"
 #include "game/data/GameDynamicDataContainer.h"
 #include "engine/scene/SceneManager.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 

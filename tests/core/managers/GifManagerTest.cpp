@@ -16,7 +16,7 @@
 #include "engine/ui/RawImage.h"
 #include "packages/gif/GifRecorder.h"
 #include "tests/core/managers/Analytics/RecordingAnalytics.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 

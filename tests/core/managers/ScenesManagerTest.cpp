@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
 #include "packages/scene_fade/SceneFade.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 

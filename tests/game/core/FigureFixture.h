@@ -13,7 +13,7 @@
 #include "game/core/CharacterAI.h"
 #include "game/core/Layers.h"
 #include "game/core/Tags.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 
 namespace tests {
 

@@ -14,7 +14,7 @@
 #include "game/core/utils/ManagerLookup.h"
 #include "game/core/utils/MathUtils.h"
 #include "game/data/GameDynamicDataContainer.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 
 using namespace ru::tovrik::game;
 

@@ -8,7 +8,7 @@
 #include "game/data/GameDynamicDataContainer.h"
 #include "game/data/GameStaticDataContainer.h"
 #include "game/tools/LevelRunner.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 #include "tests/support/UiTap.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "packages/native_sdk/DesktopNativeSdk.h"
 #include "publisher/BuildSettings.h"
 #include "publisher/OstrelSDKManager.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 #include "tests/support/UiTap.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/core/Node.h"
 #include "game/data/GameDynamicDataContainer.h"
 #include "game/data/GameStaticDataContainer.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 #include "tests/support/UiTap.h"
 
 namespace gameui {

@@ -7,7 +7,7 @@
 #include "core/managers/Ads/AdsManager.h"
 #include "core/managers/GameManager.h"
 #include "core/managers/Shop/ShopManager.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 
