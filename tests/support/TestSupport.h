@@ -26,6 +26,22 @@ class LogCapture {
   std::vector<std::string> _lines;
 };
 
+// An assets folder with the shipped project settings (so the scene build list) and scenes of the given
+// names that hold nothing but a camera: scene loading tested on the engine alone. Removed when destroyed.
+class PlainSceneAssets {
+ public:
+  explicit PlainSceneAssets(const std::vector<std::string>& sceneNames);
+  ~PlainSceneAssets();
+  PlainSceneAssets(const PlainSceneAssets&) = delete;
+  PlainSceneAssets& operator=(const PlainSceneAssets&) = delete;
+  const std::string& dir() const { return _dir; }
+  // Engine options that load from this folder.
+  engine::EngineOptions Options() const;
+
+ private:
+  std::string _dir;
+};
+
 // A fresh headless engine (virtual clock, temporary data folder, null renderer) for every test.
 class EngineTest : public ::testing::Test {
  protected:

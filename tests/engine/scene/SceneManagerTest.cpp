@@ -12,7 +12,15 @@
 
 namespace {
 
-using SceneManagerTest = tests::EngineTest;
+class SceneManagerTest : public tests::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine.reset();
+    engine = std::make_unique<engine::Engine>(scenes.Options());
+  }
+  tests::PlainSceneAssets scenes{{"ShopScene"}};
+};
 
 TEST_F(SceneManagerTest, LoadReplacesObjectsButKeepsSurvivors) {
   auto* keeper = engine::Node::Create("Keeper");

@@ -22,7 +22,7 @@
 #include "packages/native_sdk/DesktopNativeSdk.h"
 #include "publisher/DesktopSdk.h"
 #include "publisher/OstrelSDKManager.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 #include "tests/support/UiTap.h"
 
 namespace {

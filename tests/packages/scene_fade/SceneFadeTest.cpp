@@ -1,10 +1,7 @@
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -15,31 +12,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "packages/scene_fade/SceneFade.h"
+#include "tests/support/TestSupport.h"
 
 using scene_fade::SceneFade;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// An assets folder of two scenes ("Start", "ShopScene") that hold nothing but a camera, so the fade is
-// tested on the engine alone.
-std::string MakeTwoSceneAssets() {
-  fs::path dir = fs::temp_directory_path() / ("tovrik-fade-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "Scenes");
-  fs::copy_file(fs::path(TOVRIK_ASSETS_DIR) / "ProjectSettings.json", dir / "ProjectSettings.json",
-                fs::copy_options::overwrite_existing);
-  for (const char* name : {"Start", "ShopScene"})
-    std::ofstream(dir / "Scenes" / (std::string(name) + ".json"))
-        << R"({"type":"Scene","roots":[{"name":"Main Camera","tag":"MainCamera","components":[{"type":"Camera"}]}]})";
-  return dir.string();
-}
-
-engine::EngineOptions TwoSceneOptions(const std::string& assets) {
-  engine::EngineOptions options;
-  options.assetsDir = assets;
-  return options;
-}
 
 class SceneFadeTest : public ::testing::Test {
  protected:
@@ -49,11 +26,7 @@ class SceneFadeTest : public ::testing::Test {
       if (m.rfind("SceneFade", 0) == 0) logged.push_back(m);
     });
   }
-  void TearDown() override {
-    engine::Log::RemoveListener(_logId);
-    std::error_code ec;
-    fs::remove_all(assets, ec);
-  }
+  void TearDown() override { engine::Log::RemoveListener(_logId); }
 
   engine::ScreenOverlay* FindOverlay() {
     for (engine::Node* root : engine.persistentScene().GetRootGameObjects())
@@ -62,8 +35,9 @@ class SceneFadeTest : public ::testing::Test {
   }
   std::string ActiveScene() { return engine.scenes().GetActiveScene().name(); }
 
-  std::string assets = MakeTwoSceneAssets();
-  engine::Engine engine{TwoSceneOptions(assets)};
+  // Two scenes of nothing but a camera: the fade is tested on the engine alone.
+  tests::PlainSceneAssets assets{{"Start", "ShopScene"}};
+  engine::Engine engine{assets.Options()};
   std::vector<std::string> logged;
 
  private:
