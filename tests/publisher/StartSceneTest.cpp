@@ -54,8 +54,8 @@ class StartSceneTest : public tests::EngineTest {
       if (c.method == "Login" || c.method == "Permissions") out.push_back(c.method);
     return out;
   }
-  // Runs frames until the bar has released the game scene, and a few more; returns the bar's label of every
-  // frame since it started (recorded after each frame's updates, so none is missed).
+  // Runs frames until the bar has released the game scene and the game scene has replaced it; returns the
+  // bar's label of every frame since it started (recorded after each frame's updates, so none is missed).
   std::vector<std::string> RunBar() {
     engine::Ref<UserInfo> alive(info);
     std::shared_ptr<engine::AsyncOperation> operation = info->async;

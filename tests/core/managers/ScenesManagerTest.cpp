@@ -98,9 +98,25 @@ TEST_F(ScenesManagerTest, ForcedSwitchDuringAFadeWaitsForItAndThenFadesAgain) {
   ASSERT_TRUE(E().RunUntil([&] { return Active() == "ShopScene"; }, 2.0));
   // The waiting switch starts its own fade as soon as the first one has ended.
   ASSERT_TRUE(E().RunUntil([&] { return Active() == "SampleScene"; }, 3.0));
+  EXPECT_EQ(scenes->GetPreviousState(), "SampleScene") << "the scene of the request, not the one the first fade reached";
   FinishFades();
   EXPECT_EQ(Active(), "SampleScene");
   EXPECT_EQ(Take(), (std::vector<std::string>{"level release", "shop init", "shop release", "level init"}));
+}
+
+TEST_F(ScenesManagerTest, AWaitingSwitchIsAbandonedWhenAnotherStarts) {
+  std::vector<std::string> loaded;
+  E().scenes().sceneLoaded.Add([&](engine::Scene* s, engine::LoadSceneMode) { loaded.push_back(s->name()); });
+  scenes->SwitchToScene("ShopScene", false);
+  Seconds(0.1);
+  scenes->SwitchToScene("SampleScene", true);  // waits for the running fade
+  Seconds(0.1);
+  scenes->SwitchToScene("ShopScene", true);  // replaces the waiting one
+  FinishFades();
+  Seconds(0.1);
+  FinishFades();
+  EXPECT_EQ(loaded, (std::vector<std::string>{"ShopScene", "ShopScene"}));
+  EXPECT_EQ(Active(), "ShopScene");
 }
 
 }  // namespace

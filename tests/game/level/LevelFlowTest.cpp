@@ -1,8 +1,22 @@
 // The level loop through the real level scene and the shipped levels: a win, the next level, a death
 // restart, replays past the last authored level and deterministic replays.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/managers/GameManager.h"
+#include "core/managers/Vibro/IBaseVibroManager.h"
+#include "core/managers/Vibro/VibroManager.h"
+#include "core/utils/SceneObjectUtils.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "game/core/Character.h"
+#include "game/core/LevelButton.h"
+#include "packages/camera_rig/CameraTargetGroup.h"
+#include "packages/haptics/HapticsService.h"
 #include "engine/core/Engine.h"
 #include "game/SampleSceneManager.h"
 #include "game/data/GameDynamicDataContainer.h"
@@ -95,6 +109,85 @@ TEST_F(LevelFlowTest, TheSameTapsGiveTheSameOutcome) {
   auto first = replay();
   EXPECT_EQ(first, replay());
   EXPECT_NE(first.back().find("\"outcome\":\"win\""), std::string::npos);
+}
+
+// What the controller sets up around a level: the camera group, the palette, the menu; deaths and wins.
+class LevelControllerTest : public LevelFlowTest {};
+
+TEST_F(LevelControllerTest, TheCameraGroupHoldsTheLevelBoundsAndEveryButtonWithItsMargin) {
+  engine::Node* rig = ru::tovrik::core::Utils::SceneObjectUtils::FindDescendentByPathOnRoot("CameraTargetGroup");
+  ASSERT_TRUE(rig);
+  auto* group = rig->GetComponent<camera_rig::CameraTargetGroup>();
+  engine::Node* bounds = ru::tovrik::core::Utils::SceneObjectUtils::FindDescendent(Controller().level(), "LevelBounds");
+  ASSERT_TRUE(group && bounds);
+  std::map<engine::Node*, float> expected;
+  for (engine::Node* corner : bounds->children()) expected[corner] = 0.0f;
+  auto buttons = Controller().level()->GetComponentsInChildren<ru::tovrik::game::LevelButton>();
+  ASSERT_FALSE(buttons.empty());
+  for (auto* button : buttons) expected[button->node()] = 0.35f;
+  std::map<engine::Node*, float> members;
+  for (auto& member : group->m_Targets) members[member.target.Get()] = member.radius;
+  EXPECT_EQ(members, expected);
+}
+
+TEST_F(LevelControllerTest, APaletteChangeRepaintsTheLevelsRenderers) {
+  const auto& presets = GameStaticDataContainer::Current()->GameParams.ColorPresets;
+  ASSERT_GE(presets.size(), 2u);
+  auto& params = Dynamic().GameParams;
+  auto from = params.CurrentColorPreset() ? params.CurrentColorPreset() : presets[0];
+  auto to = from == presets[0] ? presets[1] : presets[0];
+  auto wearing = [&](const std::shared_ptr<engine::Material>& material) {
+    int n = 0;
+    for (auto* renderer : Controller().level()->GetComponentsInChildren<engine::Renderer>())
+      n += renderer->sharedMaterial() == material;
+    return n;
+  };
+  int platforms = wearing(from->PlatformMaterial);
+  ASSERT_GT(platforms, 0);
+  params.SetCurrentColorPreset(to);
+  EXPECT_EQ(wearing(from->PlatformMaterial), 0);
+  EXPECT_EQ(wearing(to->PlatformMaterial), platforms);
+}
+
+TEST_F(LevelControllerTest, TheRestartButtonMakesTheMenuDeafBeforeTheRestart) {
+  engine::Node* menu = tests::FindNodeByPath("MainUi");
+  ASSERT_TRUE(menu);
+  auto* raycaster = menu->GetComponent<engine::GraphicRaycaster>();
+  ASSERT_TRUE(raycaster && raycaster->enabled());
+  ASSERT_TRUE(tests::TapNode(E(), "MainUi.RestartButton"));
+  EXPECT_FALSE(raycaster->enabled()) << "a second tap during the restart must reach nothing";
+}
+
+// Records the feedback the vibration back-end asks for.
+class RecordingHaptics : public haptics::IHapticsService {
+ public:
+  std::vector<std::string> calls;
+  bool IsSupported() override { return true; }
+  void Notification(haptics::NotificationFeedback kind) override {
+    calls.push_back("notification " + std::to_string(int(kind)));
+  }
+  void Impact(haptics::ImpactFeedback) override { calls.push_back("impact"); }
+  void SelectionChanged() override { calls.push_back("selection"); }
+};
+
+TEST_F(LevelControllerTest, ADeathVibratesAndAfterAWinTheFiguresNoLongerCount) {
+  auto haptics = std::make_shared<RecordingHaptics>();
+  haptics::Haptics::SetService(haptics);
+  auto* vibro = GameManager::instance->GetManager<ru::tovrik::core::Managers::Vibro::VibroManager>();
+  ASSERT_TRUE(vibro->Manager());
+  vibro->Manager()->Init();  // the back-end takes the service when it starts
+
+  LevelRunner runner(E());
+  ASSERT_EQ(runner.Run(LevelRunOptions{}).outcome, "death");  // no taps: into the spikes
+  EXPECT_EQ(haptics->calls, std::vector<std::string>{"notification 2"}) << "an error notification";
+
+  ASSERT_EQ(runner.Run(Solved(0)).outcome, "win");
+  ru::tovrik::game::Character* hero = Controller().character();
+  ASSERT_TRUE(hero);
+  haptics->calls.clear();  // the button taps' own feedback
+  hero->OnDead.Raise();  // a figure dying after the win
+  EXPECT_FALSE(E().IsInvoking(&Controller(), "RestartLevel")) << "the won level is not restarted";
+  EXPECT_TRUE(haptics->calls.empty());
 }
 
 }  // namespace
