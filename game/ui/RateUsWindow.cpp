@@ -37,8 +37,11 @@ void RateUsWindow::UpdateStars(int index) {
     toggle->onValueChanged.Add(this, listener);
   }
   _currentRating = index;
-  if (index > 0)
+  if (index > 0) {
     if (engine::Node* container = FindPart("RateUsButtonContainerAnimation")) container->SetActive(true);
+    // The "pick a star" hint has been answered.
+    if (engine::Node* warning = FindPart("Warning")) warning->SetActive(false);
+  }
 }
 
 std::string RateUsWindow::ShowReason() const { return God().RateUsShowTime() == 0 ? "first_open" : "reopening"; }

@@ -9,7 +9,7 @@ namespace ru::tovrik::game::ui {
 
 // The rating prompt: five star toggles ("Star1".."Star5"), "RateUsButton" and "CustomCloseButton".
 // A rating of 5 reloads the level at once and opens the store; 1 to 4 end the asking; closing postpones
-// it until a while after the next won level. Rating without a star shows "Warning".
+// it until a while after the next won level. Rating without a star shows "Warning" until a star is picked.
 class RateUsWindow : public ::ru::tovrik::core::UI::Windows::BaseWindow {
  public:
   using Listener = void (RateUsWindow::*)(bool);

@@ -330,6 +330,8 @@ TEST_F(FlowsTest, RateUsWithoutAStarWarnsAndStays) {
   EXPECT_TRUE(Part(w, "Warning")->activeSelf());
   EXPECT_TRUE(Ui().HasWindow<RateUsWindow>());
   EXPECT_EQ(God().RateUsShowTime(), 0);
+  ASSERT_TRUE(Tap(w, "Star3"));
+  EXPECT_FALSE(Part(w, "Warning")->activeSelf()) << "the hint goes once a star is picked";
 }
 
 TEST(RateUsStore, StoreAddressFollowsTheIdentifier) {
