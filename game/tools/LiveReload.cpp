@@ -84,7 +84,10 @@ std::string LiveReload::Check(const std::string& relative) const {
   if (ext != ".json") return "";
   // A database of its own, so that nothing the game holds is touched by the trial load.
   engine::Resources probe(_engine);
-  if (!probe.LoadAsset(ResourcePathOf(relative))) return relative + ": " + probe.lastError();
+  if (!probe.LoadAsset(ResourcePathOf(relative))) {
+    std::string error = probe.lastError();
+    return error.find(relative) != std::string::npos ? error : relative + ": " + error;
+  }
   return "";
 }
 
