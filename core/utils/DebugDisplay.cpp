@@ -1,5 +1,9 @@
 #include "core/utils/DebugDisplay.h"
 
+#include <execinfo.h>
+
+#include <cstdlib>
+
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -8,15 +12,38 @@
 
 namespace ru::tovrik::core::Utils {
 
+namespace {
+// The calling stack of the log line, one frame a line, without the frames of the log and this display.
+std::string StackTrace() {
+  void* frames[32];
+  int count = ::backtrace(frames, 32);
+  char** symbols = ::backtrace_symbols(frames, count);
+  if (!symbols) return "";
+  std::string trace;
+  constexpr int kSkipped = 3;  // this function, the listener, the log's dispatch
+  for (int i = kSkipped; i < count; ++i) {
+    if (!trace.empty()) trace += '\n';
+    trace += symbols[i];
+  }
+  std::free(symbols);
+  return trace;
+}
+
+// Cuts text to at most maxBytes without splitting a UTF-8 character.
+void CutOnCharacter(std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return;
+  size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+}
+}  // namespace
+
 std::string DebugDisplay::myLog;
 
 void DebugDisplay::OnEnable() {
   if (_listener) return;
-  _listener = engine::Log::AddListener([this](engine::LogLevel level, const std::string& message) {
-    // The log carries no stack traces; the level stands in its place.
-    static const char* names[] = {"Debug", "Info", "Warning", "Error"};
-    HandleLog(message, names[int(level) & 3]);
-  });
+  _listener = engine::Log::AddListener(
+      [this](engine::LogLevel, const std::string& message) { HandleLog(message, StackTrace()); });
 }
 
 void DebugDisplay::OnDisable() {
@@ -28,7 +55,7 @@ void DebugDisplay::HandleLog(const std::string& message, const std::string& stac
   output = message;
   stack = stackTrace;
   myLog = message + "\n" + stackTrace + "\n" + myLog;
-  if (myLog.size() > MAX_LOG) myLog.resize(MAX_LOG);
+  CutOnCharacter(myLog, MAX_LOG);
 }
 
 void DebugDisplay::OnGUI() {

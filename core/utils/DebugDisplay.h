@@ -7,8 +7,9 @@
 
 namespace ru::tovrik::core::Utils {
 
-// An on-screen log: while enabled it collects every engine log message, newest first (capped at 50000
-// characters), and shows the collection in an editable text area in the immediate-mode pass.
+// An on-screen log: while enabled it collects every engine log message with the stack it was logged from,
+// newest first (capped at 50000 bytes, cut between characters), and shows the collection in an editable text
+// area in the immediate-mode pass.
 class DebugDisplay final : public engine::Behaviour {
  public:
   static constexpr size_t MAX_LOG = 50000;

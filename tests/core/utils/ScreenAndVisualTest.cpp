@@ -113,9 +113,22 @@ TEST_F(VisualTest, DebugDisplayKeepsTheNewest50000Characters) {
   EXPECT_EQ(DebugDisplay::myLog.size(), DebugDisplay::MAX_LOG);
   EXPECT_EQ(DebugDisplay::myLog.rfind("newest", 0), 0u);
   EXPECT_EQ(display->output, "newest");
+  EXPECT_NE(display->stack.find('\n'), std::string::npos) << "the calling stack, frame by frame: " << display->stack;
   display->SetEnabled(false);
   Log::Info("after");
   EXPECT_EQ(display->output, "newest");
+
+  // The stack it is handed is kept; a cut never splits a character ("é" is two bytes).
+  DebugDisplay::myLog.clear();
+  std::string accents;
+  for (size_t i = 0; i < DebugDisplay::MAX_LOG; ++i) accents += "\xC3\xA9";
+  display->HandleLog("x", "at Level.Tap");
+  display->HandleLog(accents, "at Log.Info");
+  EXPECT_EQ(display->stack, "at Log.Info");
+  EXPECT_EQ(DebugDisplay::myLog.size(), DebugDisplay::MAX_LOG);  // an even cut: whole characters
+  display->HandleLog("y", "");                                   // 1 + 1 + 0 + 1 bytes move the cut mid-character
+  EXPECT_EQ(DebugDisplay::myLog.size(), DebugDisplay::MAX_LOG - 1);
+  EXPECT_NE(static_cast<unsigned char>(DebugDisplay::myLog.back()), 0xC3u) << "no half character at the end";
   DebugDisplay::myLog.clear();
 }
 
