@@ -5,16 +5,20 @@
 
 #include "app/desktop/Showcase.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AutoQuality.h"
 #include "engine/platform/Quality.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
@@ -114,6 +118,8 @@ int RunWindow(Boot& boot, const std::string& scene) {
   syncSize();
   auto& quality = engine.Service<engine::platform::Quality>();
   if (quality.targetFrameRate() < 0) quality.SetTargetFrameRate(60);
+  // The highest tier that holds the frame rate, with a tenth of the frame left for the rest of the system.
+  engine::platform::AutoQuality autoQuality(quality, 0.9 / quality.targetFrameRate());
 
   if (!LoadStartScene(engine, scene)) return 1;
   if (EnsureCamera(engine)) engine::Log::Info("Desktop: the scene has no camera; showing the sample level");
@@ -143,6 +149,7 @@ int RunWindow(Boot& boot, const std::string& scene) {
   };
 
   using clock = std::chrono::steady_clock;
+  std::vector<double> settledCosts;  // frame costs once the tier is chosen, for the closing log line
   bool running = true;
   while (running && !engine.quitRequested() && !StopRequested()) {
     auto frameStart = clock::now();
@@ -225,6 +232,11 @@ int RunWindow(Boot& boot, const std::string& scene) {
       }
     }
     engine.Tick();
+    if (focused) {
+      double cost = std::chrono::duration<double>(clock::now() - frameStart).count();
+      autoQuality.AddFrame(cost);
+      if (autoQuality.settled() && settledCosts.size() < 100000) settledCosts.push_back(cost);
+    }
     // Pace to the target frame rate when vsync does not (or runs faster); slower while in the background.
     int fps = focused ? quality.targetFrameRate() : 10;
     if (fps > 0) {
@@ -234,6 +246,14 @@ int RunWindow(Boot& boot, const std::string& scene) {
     }
   }
   engine.SendApplicationQuit();
+  if (!settledCosts.empty()) {
+    std::sort(settledCosts.begin(), settledCosts.end());
+    auto at = [&](double q) { return 1000.0 * settledCosts[size_t(q * double(settledCosts.size() - 1))]; };
+    char line[160];
+    std::snprintf(line, sizeof line, "Desktop: %zu frames at \"%s\": median %.1f ms, p95 %.1f ms, worst %.1f ms",
+                  settledCosts.size(), quality.levelName().c_str(), at(0.5), at(0.95), at(1.0));
+    engine::Log::Info(line);
+  }
   FlushStore(engine);
   settings.sound = audio::AudioSettings::From(sound);
   settings.Save(settingsFile);

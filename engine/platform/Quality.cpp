@@ -12,10 +12,19 @@ const std::vector<std::string>& Quality::names() {
 }
 
 void Quality::SetLevel(int level) {
-  level = std::clamp(level, 0, levelCount() - 1);
+  level = std::clamp(level, 0, _ceiling);
   if (level == _level) return;
   _level = level;
   onChanged.Raise(_level);
+}
+
+}  // namespace engine::platform
+
+namespace engine::platform {
+
+void Quality::SetCeiling(int level) {
+  _ceiling = std::clamp(level, 0, levelCount() - 1);
+  if (_level > _ceiling) SetLevel(_ceiling);
 }
 
 }  // namespace engine::platform

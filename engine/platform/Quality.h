@@ -19,8 +19,12 @@ class Quality final : public EngineService {
   static Quality& Current();
 
   int level() const { return _level; }
-  // Sets the level, clamped to the valid range; raises onChanged on a real change.
+  // Sets the level, clamped to the valid range and the ceiling; raises onChanged on a real change.
   void SetLevel(int level);
+  // The highest level SetLevel reaches (what this machine holds at the target frame rate, found by
+  // AutoQuality); lowers the level when it is above. Starts at the top level.
+  void SetCeiling(int level);
+  int ceiling() const { return _ceiling; }
   // One step up or down (no change at the ends).
   void IncreaseLevel() { SetLevel(_level + 1); }
   void DecreaseLevel() { SetLevel(_level - 1); }
@@ -37,6 +41,7 @@ class Quality final : public EngineService {
  private:
   int _level = DEFAULT_LEVEL;
   int _targetFrameRate = -1;
+  int _ceiling = levelCount() - 1;
 };
 
 }  // namespace engine::platform

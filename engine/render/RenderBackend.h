@@ -41,6 +41,8 @@ class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
   virtual std::string name() const = 0;
+  // The quality tier of the last frame drawn (empty where there is none).
+  virtual std::string tierDescription() const { return {}; }
   virtual bool gpu() const = 0;
   virtual void Render(const RenderSystem::Frame& frame) = 0;
   virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }

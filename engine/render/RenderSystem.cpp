@@ -74,6 +74,7 @@ void RenderSystem::StartNull() { _backend = std::make_unique<NullBackend>(); }
 
 bool RenderSystem::gpu() const { return _backend->gpu(); }
 std::string RenderSystem::backendName() const { return _backend->name(); }
+std::string RenderSystem::tierDescription() const { return _backend->tierDescription(); }
 
 void RenderSystem::SetSize(int width, int height) {
   _width = std::max(1, width);

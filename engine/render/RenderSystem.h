@@ -77,6 +77,8 @@ class RenderSystem final : public EngineService {
   void StartNull();
   bool gpu() const;
   std::string backendName() const;
+  // The GL backend's quality tier as of the last frame (empty headless).
+  std::string tierDescription() const;
 
   // Drawable size in pixels. Headless runs set it; the window sets it when resized.
   int width() const { return _width; }

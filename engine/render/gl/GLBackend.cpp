@@ -51,7 +51,8 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   GLint maxSamples = 0;
   gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  _samples = std::clamp(options.msaaSamples, 0, int(maxSamples));
+  _msaaCap = std::clamp(options.msaaSamples, 0, int(maxSamples));
+  _samples = _msaaCap;
   _name = std::string("OpenGL ") + reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) + " (" +
           reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)) + ", " + SDL_GetCurrentVideoDriver() + ")";
 
@@ -179,6 +180,15 @@ void GLBackend::ApplyCursor(const std::shared_ptr<const Texture>& texture, glm::
 void GLBackend::Render(const RenderSystem::Frame& frame) {
   ++_frame;
   SDL_GL_MakeCurrent(_window, _context);
+  if (frame.qualityLevel != _tierLevel) {
+    _tierLevel = frame.qualityLevel;
+    _tier = RenderTier::ForLevel(frame.qualityLevel, _msaaCap, frame.settings.shadowMapSize);
+    Log::Info("RenderSystem: drawing with " + _tier.Describe());
+    if (_tier.msaaSamples != _samples) {
+      _samples = _tier.msaaSamples;
+      DestroyTargets();  // rebuilt below with the new sample count
+    }
+  }
   EnsureTargets(frame.width, frame.height);
   gl::Disable(GL_SCISSOR_TEST);
   gl::Disable(GL_CULL_FACE);
@@ -191,8 +201,7 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
     _lightDir = glm::normalize(frame.light->direction());
     _lightColor = glm::vec3(frame.light->color) * frame.light->intensity;
     _shadowStrength = std::clamp(frame.light->shadowStrength, 0.0f, 1.0f);
-    // Shadows from "Medium" up.
-    if (frame.light->shadows != LightShadows::None && frame.qualityLevel >= 2) ShadowPass(frame);
+    if (frame.light->shadows != LightShadows::None && _tier.shadowMapSize > 0) ShadowPass(frame, _tier.shadowMapSize);
   } else {
     _lightDir = glm::normalize(_lightDir);
   }

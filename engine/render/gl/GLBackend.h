@@ -13,6 +13,7 @@
 
 #include "engine/render/ImageEffect.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/RenderTier.h"
 #include "engine/render/gl/GLFunctions.h"
 
 struct ImGuiContext;
@@ -97,6 +98,7 @@ class GLBackend final : public RenderBackend {
   bool Init(const WindowOptions& options, std::string& error);
 
   std::string name() const override { return _name; }
+  std::string tierDescription() const override { return _tier.Describe(); }
   bool gpu() const override { return true; }
   void Render(const RenderSystem::Frame& frame) override;
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
@@ -118,7 +120,7 @@ class GLBackend final : public RenderBackend {
   Program* EffectProgram(const std::string& fragmentBody);
   void CollectGarbage();
 
-  void ShadowPass(const RenderSystem::Frame& frame);
+  void ShadowPass(const RenderSystem::Frame& frame, int size);
   void DrawCamera(const RenderSystem::Frame& frame, Camera* camera);
   void DrawBackground(Camera* camera, const glm::vec4& pixelRect);
   void DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, bool receiveShadows);
@@ -148,7 +150,10 @@ class GLBackend final : public RenderBackend {
   bool _imgui = false;
   ImGuiContext* _imguiContext = nullptr;
   std::string _name;
-  int _samples = 0;
+  int _msaaCap = 0;  // the window's setting within the driver's maximum
+  int _samples = 0;  // of the current scene target (the tier's)
+  RenderTier _tier;
+  int _tierLevel = -1;
   int _width = 0, _height = 0;
   uint64_t _frame = 0;
 

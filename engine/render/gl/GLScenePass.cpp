@@ -20,7 +20,7 @@
 
 namespace engine::gl {
 
-void GLBackend::ShadowPass(const RenderSystem::Frame& frame) {
+void GLBackend::ShadowPass(const RenderSystem::Frame& frame, int size) {
   // Fit the light's box around every shadow caster (capped by the shadow distance).
   bool any = false;
   Bounds casters;
@@ -34,7 +34,6 @@ void GLBackend::ShadowPass(const RenderSystem::Frame& frame) {
   if (!any) return;
   casters.extents = glm::min(casters.extents, glm::vec3(frame.settings.shadowDistance));
   float radius = std::max(0.5f, glm::length(casters.extents));
-  int size = std::clamp(frame.qualityLevel >= 3 ? frame.settings.shadowMapSize : frame.settings.shadowMapSize / 2, 256, 4096);
   if (!_shadowFbo || _shadowSize != size) {
     if (_shadowFbo) gl::DeleteFramebuffers(1, &_shadowFbo);
     if (_shadowMap) gl::DeleteTextures(1, &_shadowMap);
@@ -230,6 +229,7 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
   gl::Uniform3f(_lit["uAmbient"], _ambient.x, _ambient.y, _ambient.z);
   gl::Uniform1f(_lit["uShadowStrength"], _shadowStrength);
   gl::Uniform2f(_lit["uShadowTexel"], 1.0f / std::max(1, _shadowSize), 1.0f / std::max(1, _shadowSize));
+  gl::Uniform1i(_lit["uShadowTaps"], _tier.shadowTaps);
   gl::Uniform1i(_lit["uTex"], 0);
   gl::Uniform1i(_lit["uShadowMap"], 1);
   gl::ActiveTexture(GL_TEXTURE1);

@@ -44,6 +44,7 @@ uniform float uEmission;
 uniform int uShadowOn;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
+uniform int uShadowTaps;
 out vec4 fragColor;
 float Shadow(float ndotl) {
   if (uShadowOn == 0) return 1.0;
@@ -51,10 +52,21 @@ float Shadow(float ndotl) {
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
   float bias = mix(0.004, 0.0015, ndotl);
   float lit = 0.0;
-  for (int x = -1; x <= 1; ++x)
-    for (int y = -1; y <= 1; ++y)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-  lit /= 9.0;
+  // Each lookup is a bilinear 2x2 comparison already: 1 tap is a hard-ish edge, 4 taps half a texel
+  // apart cover a 3x3 footprint, 9 taps a full texel apart the softest 4x4.
+  if (uShadowTaps >= 9) {
+    for (int x = -1; x <= 1; ++x)
+      for (int y = -1; y <= 1; ++y)
+        lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+    lit /= 9.0;
+  } else if (uShadowTaps >= 4) {
+    for (int x = 0; x < 2; ++x)
+      for (int y = 0; y < 2; ++y)
+        lit += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uShadowTexel, p.z - bias));
+    lit /= 4.0;
+  } else {
+    lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+  }
   return mix(1.0 - uShadowStrength, 1.0, lit);
 }
 void main() {
