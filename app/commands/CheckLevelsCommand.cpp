@@ -2,6 +2,8 @@
 // on a level with a skin bearer the bearer must be saved) and without any tap (it must not be won). The
 // solution must also keep winning with each tap moved a little earlier or later (by up to --margin ms, in
 // steps of 20 ms, at the highest frame rate), so that a player who is that close still wins.
+// With --framing it plays each level's first second at 720 x 1280 instead and reports how it fills the
+// screen, one JSON line a level.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,13 +11,23 @@
 #include <map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Arguments.h"
 #include "app/CommandTable.h"
 #include "app/StopSignal.h"
 #include "app/LevelPlay.h"
 #include "app/LevelRunPool.h"
+#include "core/managers/GameManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "game/SampleSceneManager.h"
+#include "game/core/Character.h"
 #include "game/data/GameStaticDataContainer.h"
+#include "game/tools/FramingReport.h"
 #include "game/tools/LevelRunner.h"
 #include "game/tools/LevelSweep.h"
 
@@ -33,7 +45,17 @@ struct CheckOptions {
   bool verbose = false;
   double marginMs = 40.0;  // each tap may slip this far either way and still win
   int jobs = 0;            // worker processes for the margin runs; 0: the core count
+  bool framing = false;    // report the framing of each level instead
 };
+
+// Smallest framing a level may have on a 720 x 1280 screen: a hero a player reads at a glance, buttons a
+// thumb hits (48 dp), a level that fills the screen.
+constexpr float kMinHeroPx = 110.0f;
+constexpr float kMinButtonPx = 96.0f;
+constexpr float kMinBoundsW = 0.8f;
+constexpr float kMinBoundsH = 0.35f;
+constexpr int kFramingWidth = 720;
+constexpr int kFramingHeight = 1280;
 
 // The margin runs of every level in [first, last], on worker processes: for each level, the reasons its
 // solution sits too close to losing (none when it keeps its margin or has no solution).
@@ -107,6 +129,45 @@ std::string Describe(const LevelRunResult& r) {
   return out;
 }
 
+double Round(double v, double perUnit) { return std::round(v * perUnit) / perUnit; }
+
+// One level's first second without taps, then its framing: one JSON line; true when it is framed well.
+bool ReportFraming(LevelRunner& runner, engine::Engine& engine, int index, std::string& error) {
+  engine.Service<engine::RenderSystem>().SetSize(kFramingWidth, kFramingHeight);
+  LevelRunOptions run;
+  run.levelIndex = index;
+  run.timeLimit = 1.0;
+  run.fps = 60.0;
+  run.stop = &app::StopFlag();
+  if (!runner.Begin(run)) {
+    error = runner.result().error;
+    return false;
+  }
+  while (runner.Step() && runner.elapsed() < 1.0) {
+  }
+  auto* root = ru::tovrik::core::GameManager::instance;
+  auto* controller = root && root->HasManager<ru::tovrik::game::SampleSceneManager>()
+                         ? root->GetManager<ru::tovrik::game::SampleSceneManager>()
+                         : nullptr;
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera || !controller || !controller->level() || !controller->character()) {
+    runner.Finish();
+    error = "no camera or no level to measure";
+    return false;
+  }
+  auto framing = ru::tovrik::game::tools::MeasureFraming(*camera, controller->level(), controller->character()->node());
+  runner.Finish();
+  nlohmann::ordered_json line{{"kind", "framing"},
+                              {"level", index + 1},
+                              {"hero_px", Round(framing.heroPx, 10)},
+                              {"button_px_min", Round(framing.buttonPxMin, 10)},
+                              {"bounds_w", Round(framing.boundsW, 1000)},
+                              {"bounds_h", Round(framing.boundsH, 1000)}};
+  std::cout << line.dump() << "\n";
+  return framing.heroPx >= kMinHeroPx && framing.buttons > 0 && framing.buttonPxMin >= kMinButtonPx &&
+         framing.boundsW >= kMinBoundsW && framing.boundsH >= kMinBoundsH;
+}
+
 int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
   // Every run gets a fresh game (new engine, empty store), so no run inherits windows, timers or
   // progress from the one before.
@@ -137,9 +198,24 @@ int RunCheck(const CheckOptions& options, const app::CommonOptions& common) {
     std::cout << "check-levels: there is no level " << options.level << " (" << count << " levels)\n";
     return app::EXIT_USAGE;
   }
+  int failures = 0;
+  if (options.framing) {
+    for (int index = first; index <= last && !app::StopRequested(); ++index) {
+      if (!fresh(play, runner, error)) {
+        std::cout << "check-levels: " << error << "\n";
+        return app::EXIT_RUNTIME;
+      }
+      if (!ReportFraming(*runner, *play->boot->engine, index, error)) {
+        if (!error.empty()) std::cout << "check-levels: level " << index + 1 << ": " << error << "\n";
+        error.clear();
+        ++failures;
+      }
+    }
+    std::cout.flush();
+    return failures == 0 ? 0 : app::EXIT_RUNTIME;
+  }
   // The margin runs go first, on every core; the plain runs below read their results.
   auto margins = MarginProblems(options, common, first, last);
-  int failures = 0;
   for (int index = first; index <= last && !app::StopRequested(); ++index) {
     LevelRunOptions run;
     run.stop = &app::StopFlag();
@@ -202,6 +278,9 @@ app::CommandRegistrar registrar({"check-levels", "Play every level with and with
                                    sub.add_option("--fps", options->fps, "Frame rates of the virtual clock to win at (the first also plays the run without taps)")
                                        ->check(app::Positive(app::MAX_FPS));
                                    sub.add_flag("--verbose", options->verbose, "Show the game's log");
+                                   sub.add_flag("--framing", options->framing,
+                                                "Report how each level fills a 720x1280 screen after its first second "
+                                                "(JSON lines); fail below the framing minimums");
                                    sub.add_option("--margin", options->marginMs, "How far (ms) each tap of a solution may move either way and still win")
                                        ->check(app::Within(20, 1000));
                                    sub.add_option("--jobs", options->jobs, "Worker processes for the margin runs (default: the core count)")
