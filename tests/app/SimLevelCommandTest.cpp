@@ -51,7 +51,7 @@ TEST_F(SimLevelCommand, PlaysTheSolutionAFileAndInlineTapsAndReplaysAlike) {
 
   // The same taps from a file give the same outcome line.
   std::string file = dir + "/taps.json";
-  std::ofstream(file) << R"({"taps": [{"time": 0.4, "button": "Button1"}]})";
+  std::ofstream(file) << R"({"taps": [{"time": 2.0, "button": "SlideBridge.Button"}]})";
   std::string fromFile = Tovrik("sim --level 1 --taps " + file + " --data-dir " + dir, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(LastLine(fromFile), LastLine(solved));

@@ -19,19 +19,20 @@ scene = {
                 {
                     "name": "Main Camera",
                     "tag": "MainCamera",
-                    "position": [3, 5.5, -46],
-                    "rotation": [6, 0, 0],
+                    # Looks down at the course; the framing rig moves it, the angle stays.
+                    "position": [0, 16, -18],
+                    "rotation": [30, 0, 0],
                     "components": [
                         {
                             "type": "Camera",
-                            "fieldOfView": 45,
+                            "fieldOfView": 38,
                             "nearClipPlane": 0.3,
                             "farClipPlane": 200,
                             "backgroundColor": [0.62, 0.86, 1.0, 1],
                             "backgroundTopColor": [0.33, 0.62, 0.98, 1],
                         },
                         # Frames the level's bounds and buttons; the level controller fills the group.
-                        {"type": "GroupFramingCamera", "group": "#CameraTargetGroup", "padding": 1.12,
+                        {"type": "GroupFramingCamera", "group": "#CameraTargetGroup", "padding": 1.04,
                          "damping": 0.45, "minDistance": 8},
                         {"type": "AudioListener"},
                     ],
@@ -48,8 +49,8 @@ scene = {
             "name": "Ground",
             "tag": "Ground",
             "layer": 31,
-            "position": [0, -0.5, -90],
-            "scale": [400, 1, 240],
+            "position": [0, -0.5, 0],
+            "scale": [400, 1, 400],
             "components": [
                 {"type": "MeshRenderer", "mesh": "Cube", "material": "Materials/Ground", "castShadows": False, "receiveShadows": True},
                 {"type": "BoxCollider", "Size": [1, 1, 1]},

@@ -69,7 +69,11 @@ TEST_F(LevelFlowTest, FirstLaunchWinsLevelOneAndGoesOnToLevelTwo) {
 
 TEST_F(LevelFlowTest, DeathRestartsAfterTheDelay) {
   LevelRunner runner(E());
-  LevelRunOptions options;  // no taps: the hero walks into the spikes
+  LevelRunOptions options;  // no taps: on level 3 the hero walks into the spikes
+  options.levelIndex = 2;
+  // Level 3 is past the rate-us and advert thresholds: neither may hold the reload back here.
+  GameStaticDataContainer::Current()->GameParams.MinLevelIndexToShowRateUs = -1;
+  GameStaticDataContainer::Current()->GameParams.MinLevelIndexToShowAds = 1000;
   auto result = runner.Run(options);
   ASSERT_EQ(result.outcome, "death");
   auto* attempt = Controller().level();
@@ -77,7 +81,7 @@ TEST_F(LevelFlowTest, DeathRestartsAfterTheDelay) {
   E().RunFor(delay - 0.2);
   EXPECT_EQ(Controller().level(), attempt);
   ASSERT_TRUE(E().RunUntil([&] { return Controller().level() && Controller().level() != attempt; }, 3.0));
-  EXPECT_EQ(Dynamic().God().CurrentLevelIndex(), 0);
+  EXPECT_EQ(Dynamic().God().CurrentLevelIndex(), 2);
 }
 
 TEST_F(LevelFlowTest, ReplayPastTheLastLevelFollowsTheSeededOrder) {

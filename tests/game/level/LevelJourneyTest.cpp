@@ -243,7 +243,11 @@ namespace {
 
 TEST_F(LevelJourneyTest, ARestartPendingFromADeathIsDroppedWhenTheSceneReloadsAnotherWay) {
   LevelRunner runner(E());
-  LevelRunOptions options;  // no taps: the hero dies on the spikes
+  LevelRunOptions options;  // no taps: on level 3 the hero dies on the spikes
+  options.levelIndex = 2;
+  // Level 3 is past the rate-us and advert thresholds: neither may hold the reload back here.
+  GameStaticDataContainer::Current()->GameParams.MinLevelIndexToShowRateUs = -1;
+  GameStaticDataContainer::Current()->GameParams.MinLevelIndexToShowAds = 1000;
   ASSERT_EQ(runner.Run(options).outcome, "death");
   auto* counter = M<ru::tovrik::core::Managers::Analytics::AnalyticsManager>()->AddManager<CountingAnalytics>();
   engine::Node* attempt = Controller().level();
