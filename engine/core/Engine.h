@@ -75,6 +75,9 @@ class Engine {
   void Tick();
   // Virtual clock only: advance by 1/fps and tick, n times.
   void RunFrames(int frames, double fps = 60.0);
+  // Drops the part of a fixed step that game time has accumulated: the next fixed step comes a whole
+  // step of game time from now. A replay that starts here plays the same whatever ran before it.
+  void ResetFixedStepPhase() { _fixedAccumulator = 0.0; }
   // Virtual clock only: run frames at fps until `seconds` of real time have passed.
   void RunFor(double seconds, double fps = 60.0);
   // Virtual clock only: run frames until pred() holds or maxSeconds passed; returns whether it held.

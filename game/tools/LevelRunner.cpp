@@ -167,6 +167,9 @@ bool LevelRunner::Begin(const LevelRunOptions& options) {
     _running = false;
     return fail("level " + std::to_string(options.levelIndex + 1) + " could not be placed (see the log)");
   }
+  // Every attempt starts on the same beat of fixed steps, so the same taps give the same times whatever
+  // the engine played before (an earlier attempt leaves the step accumulator part-full).
+  _engine.ResetFixedStepPhase();
   _startTime = _engine.time().time;
   _result.bonus = controller->skin() != nullptr;
   _limit = options.script.timeLimit.value_or(options.timeLimit);

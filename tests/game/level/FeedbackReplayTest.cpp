@@ -115,12 +115,14 @@ void ExpectSameRun(const LevelRunResult& with, const LevelRunResult& without) {
   }
 }
 
-TEST_F(FeedbackReplayTest, FirstLevelWinAndDeathAreTheSameWithAndWithoutEffects) {
+// Level 3 is the first whose hero dies without a tap (on the first two he waits at the gap).
+TEST_F(FeedbackReplayTest, EarlyLevelWinAndDeathAreTheSameWithAndWithoutEffects) {
   LevelRunner runner(E());
+  constexpr int LEVEL = 2;
   for (bool solved : {true, false}) {
     SCOPED_TRACE(solved ? "with its solution" : "without taps");
-    Played without = Play(runner, Options(0, solved), false);
-    Played with = Play(runner, Options(0, solved), true);
+    Played without = Play(runner, Options(LEVEL, solved), false);
+    Played with = Play(runner, Options(LEVEL, solved), true);
     EXPECT_EQ(with.result.outcome, solved ? "win" : "death");
     ExpectSameRun(with.result, without.result);
     if (!solved) {
