@@ -41,6 +41,7 @@ HERO = "Prefabs/Characters/Hero"
 BEARER = "Prefabs/Characters/SkinBearer"
 ENEMY = "Prefabs/Characters/Enemy"
 BUTTON_Z = -2.7   # buttons stand on the floor this far in front of the lane
+PIT_DEPTH = 1.0  # a raised spike bed lies this far below the lane
 BUTTON_SPACING = 4.0  # closer than this along the lane, two buttons stand on opposite sides
 BOUNDS_Z = 3.4    # half the framed width across the lane
 CAMERA_PITCH = 30.0  # the level camera's downward angle (tools/levels/scene.py)
@@ -190,8 +191,13 @@ def ground(lv, x0, x1, top, name="Platform", material="Materials/Platform", dept
     return lv.add(block(lv.uniq(name), ((x0 + x1) / 2, top - height / 2, 0), (x1 - x0, height, depth), material))
 
 
-def spikes(lv, x0, x1, y=0.0):
-    """A bed of spikes from x0 to x1 (the 2 x 2 template stretched along the lane)."""
+def spikes(lv, x0, x1, y=0.0, raised=False):
+    """A bed of spikes from x0 to x1 (the 2 x 2 template stretched along the lane). Raised, it lies on a
+    block PIT_DEPTH below the lane, so that the camera looking down the lane sees it in the gap."""
+    if raised:
+        lv.add(block(lv.uniq("PitFloor"), ((x0 + x1) / 2, (y - PIT_DEPTH) / 2, 0), (x1 - x0, y - PIT_DEPTH, 2.0),
+                     material="Materials/PlatformDark"))
+        y -= PIT_DEPTH
     node = place(lv, "Prefabs/Hazards/Spikes", lv.uniq("Spikes"), ((x0 + x1) / 2, y, 0))
     node["scale"] = r(((x1 - x0) / 2, 1, 1))
     return lv.add(node)
@@ -447,7 +453,10 @@ def course(ident, title, gaps, top=2.0, bearer=False, tap_at=None, teach=False, 
     calls_extra = []
     for i, kind in enumerate(gaps):
         g0, g1 = x, x + 2.6
-        spikes(lv, g0, g1)
+        if kind == "turn":  # the upright plank reaches down into the pit
+            spikes(lv, g0, g1)
+        else:
+            spikes(lv, g0, g1, top, raised=True)
         calls = None
         if wait_first and i == 0:
             wait = marker(lv, "Wait", g0 - 0.3, top)
@@ -560,7 +569,7 @@ def level10():
     lv = Level("Level10", "Archer")
     top = 2.0
     ground(lv, -7, -1.5, top)
-    spikes(lv, -1.5, 1.5)
+    spikes(lv, -1.5, 1.5, top, raised=True)
     ground(lv, 1.5, 11.0, top)
     bridge, right = slide_bridge(lv, -1.5, 1.5, top)
     door(lv, 8.0, top, height=2.5)
@@ -621,7 +630,7 @@ def level13():
     hero(lv, -6.2, top, ex)
     lv.tap(0.3, rope_button)
     lv.tap(3.5, b_door)
-    lv.frame(-7.5, 10.5, -0.5, top + 5.5)
+    lv.frame(-7.2, 10.3, -0.5, top + 4.0)
     return lv
 
 
@@ -672,7 +681,7 @@ def level16():
     ground(lv, -7, -3.0, top)
     spikes(lv, -3.0, 0.0)
     ground(lv, 0.0, 3.0, top)
-    spikes(lv, 3.0, 6.0)
+    spikes(lv, 3.0, 6.0, top, raised=True)
     ground(lv, 6.0, 13.0, top)
     first, b1 = turn_plank(lv, -3.0, 0.0, top)
     second, b2 = slide_bridge(lv, 3.0, 6.0, top)
@@ -693,7 +702,7 @@ def level17():
     lv = Level("Level17", "Gatekeeper")
     top = 2.0
     ground(lv, -7, -3.5, top)
-    spikes(lv, -3.5, -0.5)
+    spikes(lv, -3.5, -0.5, top, raised=True)
     bridge, b_bridge = drawbridge(lv, -3.5, -0.5, top)
     ground(lv, -0.5, 3.0, top)
     trap, b_trap = trapdoor(lv, 5.0, 7.4, top, bx=6.4)
@@ -718,7 +727,7 @@ def level18():
     lv = Level("Level18", "Leap of faith")
     top = 2.0
     ground(lv, -7, -3.5, top)
-    spikes(lv, -3.5, -0.5)
+    spikes(lv, -3.5, -0.5, top, raised=True)
     bridge, b1 = drawbridge(lv, -3.5, -0.5, top)
     ground(lv, -0.5, 1.6, top)
     lv.add(block("Pillar", (2.5, (top - 0.3) / 2, 0), (1.8, top - 0.3, 2.0), material="Materials/PlatformDark"))
@@ -750,7 +759,7 @@ def level19():
     hero(lv, -6.2, top, ex)
     lv.tap(0.3, rope_button)
     lv.tap(3.5, b_door)
-    lv.frame(-9.5, 12.5, -0.5, top + 3.0)
+    lv.frame(-9.2, 12.2, -0.5, top + 2.5)
     return lv
 
 
@@ -807,7 +816,7 @@ def level22():
     lv = Level("Level22", "The gauntlet")
     top = 2.0
     ground(lv, -6.4, -3.5, top)
-    spikes(lv, -3.5, -0.9)
+    spikes(lv, -3.5, -0.9, top, raised=True)
     bridge, b_bridge = slide_bridge(lv, -3.5, -0.9, top)
     ground(lv, -0.9, 0.9, top)
     spikes(lv, 0.9, 3.1)
@@ -825,8 +834,8 @@ def level22():
     ex = exit_door(lv, 17.6, top)
     hero(lv, -5.8, top, ex)
     figure(lv, "SkinBearer", -4.9, top, ex, template=BEARER)
-    lv.tap(0.4, b_bridge)
-    lv.tap(0.8, b_trap)
+    lv.tap(0.65, b_trap)
+    lv.tap(0.75, b_bridge)
     lv.tap(2.4, b_trap)
     lv.tap(3.0, rope_button)
     lv.tap(6.1, b_door)
