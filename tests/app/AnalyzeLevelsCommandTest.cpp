@@ -1,5 +1,6 @@
-// tovrik analyze-levels and the margin checks of check-levels, on small levels made by the test from the
-// first shipped level in a copy of the content folder.
+// tovrik analyze-levels and the margin checks of check-levels, on small levels made by the test from a
+// fixed side-view level (tests/app/data/SideViewLevel.json, one slide bridge over one gap) put in place of
+// level 1 in a copy of the content folder.
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,12 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Level 1's template and solution, edited.
+// Level 1's template (the fixed side-view level) and solution, edited.
 struct Level1 {
   fs::path assets;
   json level;
   explicit Level1(const fs::path& assetsDir) : assets(assetsDir) {
-    level = json::parse(tests::ReadText(templateFile()));
+    level = json::parse(tests::ReadText(fs::path(TOVRIK_SOURCE_DIR) / "tests/app/data/SideViewLevel.json"));
   }
   fs::path templateFile() const { return assets / "Resources/Prefabs/Levels/Level01.json"; }
   json& Child(const std::string& name) {
