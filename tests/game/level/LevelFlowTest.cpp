@@ -182,7 +182,9 @@ TEST_F(LevelControllerTest, ADeathVibratesAndAfterAWinTheFiguresNoLongerCount) {
   vibro->Manager()->Init();  // the back-end takes the service when it starts
 
   LevelRunner runner(E());
-  ASSERT_EQ(runner.Run(LevelRunOptions{}).outcome, "death");  // no taps: into the spikes
+  LevelRunOptions blank;
+  blank.levelIndex = 2;  // level 3 without taps: into the spikes (on the first two the hero waits for the tap)
+  ASSERT_EQ(runner.Run(blank).outcome, "death");
   EXPECT_EQ(haptics->calls, std::vector<std::string>{"notification 2"}) << "an error notification";
 
   ASSERT_EQ(runner.Run(Solved(0)).outcome, "win");
