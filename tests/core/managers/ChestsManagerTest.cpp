@@ -129,7 +129,8 @@ TEST_F(ChestsManagerTest, GoodsCountsDrawsOfThatItem) {
 }
 
 TEST_F(ChestsManagerTest, WeightsShareTheDraw) {
-  auto& chest = Chest("Box", {Res("A", "3"), Res("B", "1"), Res("Never", "-5")});
+  // The negative weight comes first: it must neither draw nor shift the draw of the items after it.
+  auto& chest = Chest("Box", {Res("Never", "-5"), Res("A", "3"), Res("B", "1")});
   auto seen = Draws(chest, 2000);
   EXPECT_EQ(seen["Never"], 0);
   EXPECT_NEAR(seen["A"] / 2000.0, 0.75, 0.05);
