@@ -15,6 +15,9 @@ namespace engine {
 
 namespace {
 std::atomic<uint64_t> transformCounter{1};
+// Bumped whenever any node's own active flag or parent changes: a node's cached activeInHierarchy is
+// valid while this counter still reads what it read when the cache was filled.
+std::atomic<uint64_t> activationCounter{1};
 }
 
 glm::quat EulerToQuat(const glm::vec3& degrees) {
@@ -77,15 +80,20 @@ void Node::SetLayer(int layer) {
 uint64_t Node::changeEpoch() { return transformCounter.load(std::memory_order_relaxed); }
 
 bool Node::activeInHierarchy() const {
-  for (const Node* n = this; n; n = n->_parent)
-    if (!n->_activeSelf) return false;
-  return true;
+  uint64_t epoch = activationCounter.load(std::memory_order_relaxed);
+  if (_activeEpoch == epoch) return _activeCached;
+  bool active = true;
+  for (const Node* n = this; n && active; n = n->_parent) active = n->_activeSelf;
+  _activeCached = active;
+  _activeEpoch = epoch;
+  return active;
 }
 
 void Node::SetActive(bool active) {
   if (_activeSelf == active) return;
   bool wasActive = activeInHierarchy();
   _activeSelf = active;
+  activationCounter.fetch_add(1, std::memory_order_relaxed);
   bool isActive = activeInHierarchy();
   if (wasActive == isActive) return;
   Engine* engine = Engine::TryCurrent();
@@ -121,6 +129,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
         auto owned = std::move(*it);
         siblings.erase(it);
         _parent = nullptr;
+        activationCounter.fetch_add(1, std::memory_order_relaxed);
         return owned;
       }
     }
@@ -146,6 +155,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
   auto owned = DetachFromParent();
   if (newParent) {
     _parent = newParent;
+    activationCounter.fetch_add(1, std::memory_order_relaxed);
     newParent->_children.push_back(std::move(owned));
   } else {
     (targetScene ? *targetScene : Engine::Current().activeScene()).AddRoot(std::move(owned));
@@ -217,10 +227,13 @@ Node* Node::Find(const std::string& path) const {
 
 // --- transform
 
-void Node::MarkTransformDirty() {
+void Node::MarkTransformDirty() { MarkTransformDirty(transformCounter.fetch_add(1, std::memory_order_relaxed)); }
+
+// One counter value for the whole subtree: versions only need to differ from what a reader saw before.
+void Node::MarkTransformDirty(uint64_t version) {
   _worldDirty = true;
-  _ownVersion = transformCounter++;
-  for (auto& c : _children) c->MarkTransformDirty();
+  _ownVersion = version;
+  for (auto& c : _children) c->MarkTransformDirty(version);
 }
 
 uint64_t Node::transformVersion() const { return _ownVersion; }
@@ -281,8 +294,15 @@ void Node::SetRotation(const glm::quat& q) {
 void Node::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
 
 void Node::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // Both against the parent as it stands, then one pass over the subtree (physics writes every body so).
+  if (_parent) {
+    _localPosition = glm::vec3(_parent->worldToLocalMatrix() * glm::vec4(p, 1.0f));
+    _localRotation = glm::normalize(glm::inverse(_parent->rotation()) * q);
+  } else {
+    _localPosition = p;
+    _localRotation = glm::normalize(q);
+  }
+  MarkTransformDirty();
 }
 
 glm::vec3 Node::forward() const { return rotation() * glm::vec3(0, 0, 1); }

@@ -164,6 +164,7 @@ class Node final : public Object {
     for (auto& child : _children) child->CollectInChildren<T>(out, includeInactive);
   }
   void MarkTransformDirty();
+  void MarkTransformDirty(uint64_t version);
   std::unique_ptr<Node> DetachFromParent();
 
   Node* _parent = nullptr;
@@ -174,6 +175,8 @@ class Node final : public Object {
   bool _activeSelf = true;
   bool _destroyRequested = false;
   bool _destroyed = false;
+  mutable bool _activeCached = true;
+  mutable uint64_t _activeEpoch = 0;  // activationCounter when _activeCached was computed; 0 = never
 
   glm::vec3 _localPosition{0.0f};
   glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -24,9 +24,29 @@ void BlobShadow::LateUpdate() {
   if (!figure || !renderer) return;
   glm::vec3 body(0.0f);
   int parts = 0;
-  for (auto* rigidbody : figure->GetComponentsInChildren<engine::Rigidbody>()) {
+  bool stale = _parts.empty();
+  for (auto& part : _parts) {
+    engine::Rigidbody* rigidbody = part.Get();
+    if (!rigidbody) {
+      stale = true;
+      continue;
+    }
+    if (!rigidbody->node()->activeInHierarchy()) continue;
     body += rigidbody->node()->position();
     ++parts;
+  }
+  if (stale) {
+    // First frame, or a part was destroyed: collect the figure's parts again (inactive ones too, so a part
+    // switched back on later still counts).
+    _parts.clear();
+    body = glm::vec3(0.0f);
+    parts = 0;
+    for (auto* rigidbody : figure->GetComponentsInChildren<engine::Rigidbody>(true)) {
+      _parts.emplace_back(rigidbody);
+      if (!rigidbody->node()->activeInHierarchy()) continue;
+      body += rigidbody->node()->position();
+      ++parts;
+    }
   }
   body = parts ? body / float(parts) : figure->position();
   // From a little above the body's centre, so the figure's own feet sinking into a platform still find it.

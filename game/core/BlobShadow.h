@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -6,13 +8,14 @@
 namespace engine {
 class Node;
 class Renderer;
+class Rigidbody;
 }  // namespace engine
 
 namespace ru::tovrik::game {
 
 // A soft round shadow on the ground under a figure, so its height over a platform reads at a glance.
 // Sits on a child node of the figure with a flat renderer (no collider): every frame it follows the
-// figure's body (the mean of its ragdoll parts, so a thrown or fallen figure keeps its shadow), looks
+// figure's body (the mean of its active ragdoll parts, collected on the first frame and again when one is destroyed, so a thrown or fallen figure keeps its shadow), looks
 // straight down on GroundLayers and lies just above what it finds, shrinking and fading with height. It
 // hides when there is nothing below within MaxDistance. Only reads the physics scene.
 class BlobShadow : public engine::Behaviour {
@@ -36,6 +39,7 @@ class BlobShadow : public engine::Behaviour {
  private:
   engine::Ref<engine::Node> _figure;
   engine::Ref<engine::Renderer> _renderer;
+  std::vector<engine::Ref<engine::Rigidbody>> _parts;  // the figure's ragdoll parts, collected once
 };
 
 }  // namespace ru::tovrik::game
