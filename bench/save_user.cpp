@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/GameUserData.h"
 
@@ -56,6 +57,28 @@ void SaveUserChange(benchmark::State& state) {
   }
 }
 BENCHMARK(SaveUserChange)->Arg(10)->Arg(100);
+
+// What one change costs in play: the change event reaches a saver that, like the server manager, re-serialises
+// the record, rewrites the preference string and logs the record's text (to the log file, console off).
+// The delayed flush it schedules is FlushUser below.
+void SaveUserChangeInGame(benchmark::State& state) {
+  ru::tovrik::game::Data::GameUserData user;
+  Fill(user, int(state.range(0)));
+  engine::Prefs prefs(TempStore("game-change.sqlite"));
+  engine::Log::SetConsoleEnabled(false);
+  engine::Log::OpenFile(TempStore("game-change.log"));
+  size_t saves = 0;
+  user.UserDataChangedEvent.Add([&] {
+    std::string text = user.ToJson();
+    prefs.SetString("god", text);
+    engine::Log::Info(text);
+    ++saves;
+  });
+  for (auto _ : state) user.AddItemAmount(ChestPartItemType::Resource, "Coins", 1);
+  if (saves != size_t(state.iterations())) state.SkipWithError("a change raised no save");
+  engine::Log::SetConsoleEnabled(true);
+}
+BENCHMARK(SaveUserChangeInGame)->Arg(10)->Arg(100);
 
 // The coalesced flush: one transaction with the changed record, synced to disk.
 void FlushUser(benchmark::State& state) {
