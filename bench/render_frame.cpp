@@ -1,6 +1,9 @@
-// Cost of one frame of a dense level scene at 720 × 1280: drawn offscreen with OpenGL, and the same scene
-// with the null renderer (headless) in the same run. "ratio" is the GL frame over the null frame.
+// Cost of one frame of a dense level scene at 720 × 1280: drawn offscreen with OpenGL at each quality level
+// (the argument; its tier is in the label), and the same scene with the null renderer (headless) in the
+// same run. "ratio" is the GL frame over the null frame. With TOVRIK_BENCH_SHOTS=DIR set, the last GL
+// frame of each level is saved there as tier-N.png.
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -9,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/platform/Quality.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Light.h"
@@ -96,7 +100,9 @@ void RenderFrameGlVersusNull(benchmark::State& state) {
     state.SkipWithError(("no GL context: " + error).c_str());
     return;
   }
+  gl.Service<platform::Quality>().SetLevel(int(state.range(0)));
   BuildScene(gl);
+  state.SetLabel(gl.Service<platform::Quality>().levelName() + ": " + gl.Service<RenderSystem>().tierDescription());
   double glTotal = 0, nullTotal = 0;
   int frames = 0;
   for (auto _ : state) {
@@ -105,6 +111,8 @@ void RenderFrameGlVersusNull(benchmark::State& state) {
   }
   state.counters["gl_ms"] = 1000.0 * glTotal / std::max(1, frames);
   state.counters["frames"] = frames;
+  if (const char* dir = std::getenv("TOVRIK_BENCH_SHOTS"))
+    gl.Service<RenderSystem>().SaveScreenshot(std::string(dir) + "/tier-" + std::to_string(state.range(0)) + ".png");
   // The same scene headless, once the GL engine is gone (one engine is current at a time).
   glEngine.reset();
   {
@@ -116,7 +124,7 @@ void RenderFrameGlVersusNull(benchmark::State& state) {
   state.counters["null_ms"] = 1000.0 * nullTotal / std::max(1, frames);
   state.counters["ratio"] = nullTotal > 0 ? glTotal / nullTotal : 0.0;
 }
-BENCHMARK(RenderFrameGlVersusNull)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(RenderFrameGlVersusNull)->Unit(benchmark::kMillisecond)->Iterations(60)->DenseRange(0, 5);
 
 void RenderFrameNull(benchmark::State& state) {
   Log::SetLevel(LogLevel::Warning);

@@ -3,6 +3,7 @@
 #include "engine/render/gl/GLBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -189,7 +190,11 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
       DestroyTargets();  // rebuilt below with the new sample count
     }
   }
-  EnsureTargets(frame.width, frame.height);
+  _outWidth = std::max(1, frame.width);
+  _outHeight = std::max(1, frame.height);
+  EnsureTargets(std::max(1, int(std::lround(_outWidth * _tier.resolutionScale))),
+                std::max(1, int(std::lround(_outHeight * _tier.resolutionScale))));
+  _targetScale = glm::vec2(float(_width) / float(_outWidth), float(_height) / float(_outHeight));
   gl::Disable(GL_SCISSOR_TEST);
   gl::Disable(GL_CULL_FACE);
 

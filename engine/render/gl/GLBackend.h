@@ -154,7 +154,9 @@ class GLBackend final : public RenderBackend {
   int _samples = 0;  // of the current scene target (the tier's)
   RenderTier _tier;
   int _tierLevel = -1;
-  int _width = 0, _height = 0;
+  int _width = 0, _height = 0;        // of the scene target (the window's size times the tier's scale)
+  int _outWidth = 0, _outHeight = 0;  // the window's: what UI coordinates and camera rectangles are in
+  glm::vec2 _targetScale{1.0f};       // target pixels per window pixel
   uint64_t _frame = 0;
 
   GLuint _msFbo = 0, _msColor = 0, _msDepth = 0;

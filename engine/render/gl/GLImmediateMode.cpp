@@ -54,8 +54,8 @@ void GLBackend::DrawImmediateMode(const RenderSystem::Frame& frame) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(float(_width), float(_height));
-  io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+  io.DisplaySize = ImVec2(float(_outWidth), float(_outHeight));
+  io.DisplayFramebufferScale = ImVec2(_targetScale.x, _targetScale.y);
   ImGui::NewFrame();
   for (Behaviour* b : frame.guiBehaviours) {
     if (!b->IsAlive() || !b->isActiveAndEnabled()) continue;

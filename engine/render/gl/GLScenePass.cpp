@@ -192,7 +192,7 @@ void GLBackend::AppendParticles(const ParticleSystem& ps, const glm::vec3& right
 }
 
 void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
-  glm::vec4 rect = camera->pixelRect();
+  glm::vec4 rect = camera->pixelRect() * glm::vec4(_targetScale, _targetScale);
   glm::ivec4 viewport(int(std::round(rect.x)), int(std::round(rect.y)), std::max(1, int(std::round(rect.z))),
                       std::max(1, int(std::round(rect.w))));
   gl::BindFramebuffer(GL_FRAMEBUFFER, _msFbo);

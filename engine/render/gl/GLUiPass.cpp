@@ -38,13 +38,13 @@ void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::UseProgram(_ui.id);
-    gl::Uniform2f(_ui["uScreen"], float(_width), float(_height));
+    gl::Uniform2f(_ui["uScreen"], float(_outWidth), float(_outHeight));
     gl::Uniform1i(_ui["uTex"], 0);
     gl::BindVertexArray(_uiVao);
     if (layer.kind == 0) {
       DrawCanvas(canvases[layer.index]);
     } else {
-      glm::vec2 corners[4] = {{0, 0}, {0, float(_height)}, {float(_width), float(_height)}, {float(_width), 0}};
+      glm::vec2 corners[4] = {{0, 0}, {0, float(_outHeight)}, {float(_outWidth), float(_outHeight)}, {float(_outWidth), 0}};
       UiSetTexture(_whiteTexture, false);
       UiQuadVertices(corners, {0, 0, 1, 1}, frame.overlays[layer.index].color);
       UiFlush();
@@ -90,7 +90,8 @@ void GLBackend::UiScissor(const std::vector<glm::vec4>& clips) {
     mn = glm::max(mn, glm::vec2(c.x, c.y));
     mx = glm::min(mx, glm::vec2(c.x + c.z, c.y + c.w));
   }
-  glm::vec2 size = glm::max(mx - mn, glm::vec2(0.0f));
+  glm::vec2 size = glm::max(mx - mn, glm::vec2(0.0f)) * _targetScale;
+  mn *= _targetScale;
   gl::Enable(GL_SCISSOR_TEST);
   gl::Scissor(int(std::floor(mn.x)), int(std::floor(mn.y)), int(std::ceil(size.x)), int(std::ceil(size.y)));
 }
