@@ -26,14 +26,16 @@ bool DrawDifficultyChart(const std::vector<LevelAnalysis>& levels, const std::st
   }
   double first = levels.empty() ? 1 : levels.front().levelIndex + 1, last = levels.empty() ? 1 : levels.back().levelIndex + 1;
   chart.SetXRange(first - 0.7, last + 0.7);
-  chart.SetYRange(0, std::ceil(top * 1.15 + 0.5));
+  double yTop = std::ceil(top * 1.15 + 0.5);
+  // A little room under 0, so that a level of no difficulty shows its whole dot.
+  chart.SetYRange(-yTop * 0.04, yTop);
   chart.SetXTicks(ticks);
   chart.AddLine(curve, charts::palette::Line, 2.5, true);
   bool anyError = false;
   for (const auto& a : levels) {
     char label[16];
     std::snprintf(label, sizeof label, "%.1f", a.difficulty);
-    chart.AddText(a.levelIndex + 1, a.difficulty + top * 0.06, label);
+    chart.AddText(a.levelIndex + 1, a.difficulty + yTop * 0.05, label);
     if (!a.designErrors.empty()) {
       anyError = true;
       chart.AddLine({{a.levelIndex + 1, a.difficulty}}, charts::palette::Lose, 5.0, true);
