@@ -85,6 +85,9 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
       error = "cannot map a frame to the palette";
       return false;
     }
+    // A remapped image keeps its working buffers (several times the frame itself): free them frame by frame, not
+    // all at the end.
+    images[i].reset();
   }
   const liq_palette* palette = liq_get_palette(result.get());
   GifColorType colors[256] = {};
