@@ -10,6 +10,7 @@
 #include "app/StopSignal.h"
 #include "core/managers/GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Quality.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -44,6 +45,7 @@ struct SimOptions {
   int width = 720;
   int height = 1280;
   bool profile = false;
+  int quality = -1;  // -1: the engine's default level
 };
 
 // The frame-time distribution of a level run and where the time went, as one JSON line.
@@ -131,6 +133,12 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
     auto& rs = engine.Service<engine::RenderSystem>();
     drawing = rs.StartWindow(window, error);
     if (drawing) rs.SetSize(options.width, options.height);
+    if (options.quality >= 0) {
+      // Pinned: the ceiling keeps the adaptive controller from raising it on the steady virtual clock.
+      auto& quality = engine.Service<engine::platform::Quality>();
+      quality.SetCeiling(options.quality);
+      quality.SetLevel(options.quality);
+    }
     else std::cerr << "tovrik: no pictures (" << error << ")\n";
   }
   LevelRunner runner(engine);
@@ -233,6 +241,9 @@ app::CommandRegistrar registrar({"sim", "Run a scene, or play one level with a t
                                    sub.add_option("--trace-every", options->traceEvery, "Game seconds between trace lines")
                                        ->check(app::Positive(app::MAX_GAME_SECONDS));
                                    app::AddPictureSize(sub, options->width, options->height);
+                                   sub.add_option("--quality", options->quality,
+                                                  "With --shots: draw at this quality level (0 lowest to 5 highest)")
+                                       ->check(app::Within(0, engine::platform::Quality::levelCount() - 1));
                                    sub.add_flag("--profile", options->profile,
                                                 "With --level: print the frame-time distribution (median, p99, worst) and the "
                                                 "shares of physics, components, UI and rendering");
