@@ -7,6 +7,7 @@
 #include "app/Arguments.h"
 #include "app/CommandTable.h"
 #include "app/StopSignal.h"
+#include "tovrik_layers/tovrik_game.h"
 
 namespace app {
 std::vector<Command>& CommandTable::All() {
@@ -16,6 +17,8 @@ std::vector<Command>& CommandTable::All() {
 }  // namespace app
 
 int main(int argc, char** argv) {
+  // Every layer's components register when its library loads; this keeps all of them loaded.
+  tovrik_layers::Link_tovrik_game();
   app::InstallStopSignals();
   CLI::App cli{"tovrik: a physics puzzle game with ragdoll stick figures"};
   cli.set_version_flag("--version", std::string("tovrik ") + TOVRIK_VERSION);
