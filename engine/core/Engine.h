@@ -43,7 +43,7 @@ class EngineService {
 
 struct EngineOptions {
   std::unique_ptr<Clock> clock;  // null: a VirtualClock (tests, headless)
-  std::string assetsDir;         // empty: the compiled-in assets folder (TOVRIK_ASSETS_DIR)
+  std::string assetsDir;         // empty: the installed content, or the source tree's in a development build
   std::string dataDir;           // store, logs and outputs; empty: a fresh temporary folder
   bool headless = true;          // no window; the null renderer
 };
