@@ -1,18 +1,15 @@
 #include "core/managers/GameManager.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/TypeName.h"
 
 namespace ru::tovrik::core {
 
 std::string FullTypeName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  std::string name = status == 0 ? demangled.get() : type.name();
+  std::string name = engine::DemangledName(type);
   std::string dotted;
   for (size_t i = 0; i < name.size(); ++i) {
     if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {

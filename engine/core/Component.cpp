@@ -1,11 +1,10 @@
 #include "engine/core/Component.h"
 
-#include <cxxabi.h>
-
 #include <memory>
 #include <typeinfo>
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeName.h"
 
 namespace engine {
 
@@ -13,10 +12,7 @@ Component::~Component() { MarkDead(); }
 
 std::string Component::TypeName() const {
   if (const TypeInfo* info = TypeRegistry::Instance().FindFor(this)) return info->name;
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status),
-                                                  std::free);
-  return status == 0 ? demangled.get() : typeid(*this).name();
+  return DemangledName(typeid(*this));
 }
 
 }  // namespace engine

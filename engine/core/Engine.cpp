@@ -11,17 +11,37 @@
 #include "engine/core/EngineLocal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/platform/TemporaryFolder.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
-#ifndef TOVRIK_ASSETS_DIR
-#define TOVRIK_ASSETS_DIR "assets"
-#endif
+#include <SDL2/SDL_filesystem.h>
 
 namespace engine {
 
 namespace {
 Engine* currentEngine = nullptr;
+
+// The content folder when none is given: the one installed with the executable (<prefix>/bin/tovrik
+// beside <prefix>/share/tovrik/, or an assets/ folder next to it); in a development build, failing those,
+// the source tree's (TOVRIK_ASSETS_DIR). A shipping build never looks into the source tree.
+std::string DefaultAssetsDir() {
+  namespace fs = std::filesystem;
+  fs::path installed = "share/tovrik";
+  if (char* base = SDL_GetBasePath()) {
+    fs::path dir(base);
+    SDL_free(base);
+    installed = (dir / ".." / "share" / "tovrik").lexically_normal();
+    std::error_code ec;
+    for (const fs::path& candidate : {installed, dir / "assets"})
+      if (fs::is_regular_file(candidate / "ProjectSettings.json", ec)) return candidate.lexically_normal().string();
+  }
+#ifdef TOVRIK_ASSETS_DIR
+  return TOVRIK_ASSETS_DIR;
+#else
+  return installed.string();  // absent: the settings warning names where the content was expected
+#endif
+}
 
 // Lifecycle calls are shielded: a throwing component is logged and the frame goes on.
 template <class F>
@@ -52,13 +72,13 @@ Engine::Engine(EngineOptions options) : _options(std::move(options)) {
     _virtualClock = virtualClock.get();
     _clock = std::move(virtualClock);
   }
-  if (_options.assetsDir.empty()) _options.assetsDir = TOVRIK_ASSETS_DIR;
+  if (_options.assetsDir.empty()) {
+    static const std::string defaultAssets = DefaultAssetsDir();
+    _options.assetsDir = defaultAssets;
+  }
   if (_options.dataDir.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tovrik-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) {
-      _options.dataDir = made;
-      _ownsDataDir = true;
-    }
+    _options.dataDir = platform::MakeTemporaryFolder("tovrik");
+    _ownsDataDir = !_options.dataDir.empty();
   } else {
     std::error_code ec;
     std::filesystem::create_directories(_options.dataDir, ec);

@@ -78,8 +78,14 @@ void PhysicsWorld::Impl::RemoveBody(BodyRec* body) {
   for (JointRec* j : std::vector<JointRec*>(body->joints)) DropConstraint(j);
   body->joints.clear();
   for (auto& [joint, rec] : joints) {
-    if (rec->a == body) rec->a = nullptr, rec->dirty = true;
-    if (rec->b == body) rec->b = nullptr, rec->dirty = true;
+    if (rec->a == body) {
+      rec->a = nullptr;
+      rec->dirty = true;
+    }
+    if (rec->b == body) {
+      rec->b = nullptr;
+      rec->dirty = true;
+    }
   }
   RemoveFromWorld(body);
   // Contacts of a removed body end silently, like those of a destroyed collider.

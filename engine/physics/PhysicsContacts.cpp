@@ -184,7 +184,11 @@ void PhysicsWorld::Impl::Dispatch() {
         Deliver(rbNode, call);
       } else {
         Collision col = MakeCollision(pc, side == 0);
-        if (!e.enter) col.contacts.clear(), col.relativeVelocity = glm::vec3(0.0f), col.impulse = glm::vec3(0.0f);
+        if (!e.enter) {  // an exit carries no contact
+          col.contacts.clear();
+          col.relativeVelocity = glm::vec3(0.0f);
+          col.impulse = glm::vec3(0.0f);
+        }
         auto call = [&](Behaviour* b) {
           if (e.enter) b->OnCollisionEnter(col);
           else b->OnCollisionExit(col);

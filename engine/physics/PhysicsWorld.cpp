@@ -215,7 +215,10 @@ void PhysicsWorld::Unregister(Rigidbody* body) {
   for (auto& [c, crec] : w.colliders)
     if (crec->owner == body) crec->owner = nullptr;
   for (auto& loose : w.looseBodies)
-    if (loose->owner == body) loose->owner = nullptr, loose->dirty = true;
+    if (loose->owner == body) {
+      loose->owner = nullptr;
+      loose->dirty = true;
+    }
   body->_slot = nullptr;
   w.rigidbodies.erase(it);
   w.attachDirty = true;
@@ -232,7 +235,10 @@ void PhysicsWorld::BodyChanged(Rigidbody* body, bool reshape) {
   else rec->propsDirty = true;
   // Meshes on the body depend on it being dynamic (convex or not).
   for (ColliderRec* c : rec->colliders)
-    if (c->collider->Shape().kind == ColliderShape::Kind::Mesh) c->shapeDirty = true, rec->dirty = true;
+    if (c->collider->Shape().kind == ColliderShape::Kind::Mesh) {
+      c->shapeDirty = true;
+      rec->dirty = true;
+    }
 }
 
 void PhysicsWorld::Register(Joint* joint) {
@@ -327,12 +333,12 @@ glm::vec3 PhysicsWorld::LocalCenterOfMass(const Rigidbody* body) const {
   return rec->comLocal / glm::max(s, glm::vec3(1e-6f));
 }
 
-void PhysicsWorld::AddForce(Rigidbody* body, const glm::vec3& force, int mode) {
+void PhysicsWorld::AddForce(Rigidbody* body, const glm::vec3& force, ForceMode mode) {
   BodyRec* rec = _impl->Ready(body);
   if (!rec || !rec->isDynamic()) return;
   btRigidBody* bt = rec->bt.get();
   btVector3 f = ToBt(force);
-  switch (ForceMode(mode)) {
+  switch (mode) {
     case ForceMode::Force: bt->applyCentralForce(f); break;
     case ForceMode::Acceleration: bt->applyCentralForce(f / bt->getInvMass()); break;
     case ForceMode::Impulse: bt->applyCentralImpulse(f); break;
@@ -341,12 +347,12 @@ void PhysicsWorld::AddForce(Rigidbody* body, const glm::vec3& force, int mode) {
   bt->activate(true);
 }
 
-void PhysicsWorld::AddTorque(Rigidbody* body, const glm::vec3& torque, int mode) {
+void PhysicsWorld::AddTorque(Rigidbody* body, const glm::vec3& torque, ForceMode mode) {
   BodyRec* rec = _impl->Ready(body);
   if (!rec || !rec->isDynamic()) return;
   btRigidBody* bt = rec->bt.get();
   btVector3 t = ToBt(torque);
-  switch (ForceMode(mode)) {
+  switch (mode) {
     case ForceMode::Force: bt->applyTorque(t); break;
     case ForceMode::Acceleration: bt->applyTorque(bt->getInvInertiaTensorWorld().inverse() * t); break;
     case ForceMode::Impulse: bt->applyTorqueImpulse(t); break;
@@ -355,13 +361,13 @@ void PhysicsWorld::AddTorque(Rigidbody* body, const glm::vec3& torque, int mode)
   bt->activate(true);
 }
 
-void PhysicsWorld::AddForceAtPosition(Rigidbody* body, const glm::vec3& force, const glm::vec3& point, int mode) {
+void PhysicsWorld::AddForceAtPosition(Rigidbody* body, const glm::vec3& force, const glm::vec3& point, ForceMode mode) {
   BodyRec* rec = _impl->Ready(body);
   if (!rec || !rec->isDynamic()) return;
   btRigidBody* bt = rec->bt.get();
   btVector3 rel = ToBt(point) - bt->getCenterOfMassPosition();
   btVector3 f = ToBt(force);
-  switch (ForceMode(mode)) {
+  switch (mode) {
     case ForceMode::Force: bt->applyForce(f, rel); break;
     case ForceMode::Acceleration: bt->applyForce(f / bt->getInvMass(), rel); break;
     case ForceMode::Impulse: bt->applyImpulse(f, rel); break;

@@ -14,6 +14,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class Joint;
+enum class ForceMode;
 
 // The 3D physics world of one engine (Engine::Service<PhysicsWorld>()), on Bullet. It steps once per
 // fixed step (FramePhase::FixedStep) with the fixed step length: pending changes and moved nodes are
@@ -75,9 +76,9 @@ class PhysicsWorld final : public EngineService {
   void SetAngularVelocity(Rigidbody* body, const glm::vec3& w);
   glm::vec3 WorldCenterOfMass(const Rigidbody* body) const;
   glm::vec3 LocalCenterOfMass(const Rigidbody* body) const;
-  void AddForce(Rigidbody* body, const glm::vec3& force, int mode);
-  void AddTorque(Rigidbody* body, const glm::vec3& torque, int mode);
-  void AddForceAtPosition(Rigidbody* body, const glm::vec3& force, const glm::vec3& point, int mode);
+  void AddForce(Rigidbody* body, const glm::vec3& force, ForceMode mode);
+  void AddTorque(Rigidbody* body, const glm::vec3& torque, ForceMode mode);
+  void AddForceAtPosition(Rigidbody* body, const glm::vec3& force, const glm::vec3& point, ForceMode mode);
   Bounds BodyBounds(const Rigidbody* body) const;
   void Sleep(Rigidbody* body);
   void WakeUp(Rigidbody* body);

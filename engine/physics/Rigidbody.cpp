@@ -108,19 +108,19 @@ void Rigidbody::MoveRotation(const glm::quat& q) {
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
-  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->AddForce(this, force, int(mode));
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->AddForce(this, force, mode);
 }
 void Rigidbody::AddRelativeForce(const glm::vec3& localForce, ForceMode mode) {
   AddForce(node()->TransformDirection(localForce), mode);
 }
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
-  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->AddTorque(this, torque, int(mode));
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->AddTorque(this, torque, mode);
 }
 void Rigidbody::AddRelativeTorque(const glm::vec3& localTorque, ForceMode mode) {
   AddTorque(node()->TransformDirection(localTorque), mode);
 }
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode) {
-  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->AddForceAtPosition(this, force, worldPoint, int(mode));
+  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->AddForceAtPosition(this, force, worldPoint, mode);
 }
 
 void Rigidbody::AddExplosionForce(float force, const glm::vec3& position, float radius, float upwardsModifier,
@@ -136,7 +136,7 @@ void Rigidbody::AddExplosionForce(float force, const glm::vec3& position, float 
   glm::vec3 dir = closest - origin;
   if (glm::length(dir) < 1e-6f) dir = worldCenterOfMass() - origin;
   if (glm::length(dir) < 1e-6f) dir = glm::vec3(0.0f, 1.0f, 0.0f);
-  w->AddForceAtPosition(this, glm::normalize(dir) * strength, closest, int(mode));
+  w->AddForceAtPosition(this, glm::normalize(dir) * strength, closest, mode);
 }
 
 void Rigidbody::Sleep() {

@@ -29,8 +29,7 @@ std::string Tovrik(const std::string& arguments, int* status) {
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovrik-cli-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
+    dir = engine::platform::MakeTemporaryFolder("tovrik-cli");
   }
   void TearDown() override {
     std::error_code ec;

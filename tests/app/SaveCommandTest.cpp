@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/TemporaryFolder.h"
 #include "engine/prefs/Prefs.h"
 
 namespace {
@@ -24,8 +25,7 @@ std::string Tovrik(const std::string& arguments, int* status = nullptr) {
 }
 
 TEST(SaveCommand, ShowsFormattedRecordsAndResetsTheStore) {
-  std::string pattern = (fs::temp_directory_path() / "tovrik-savecmd-XXXXXX").string();
-  std::string dir = mkdtemp(pattern.data());
+  std::string dir = engine::platform::MakeTemporaryFolder("tovrik-savecmd");
   std::string file = (fs::path(dir) / "prefs.sqlite").string();
   {
     engine::Prefs prefs(file);
@@ -53,8 +53,7 @@ TEST(SaveCommand, ShowsFormattedRecordsAndResetsTheStore) {
 }
 
 TEST(SaveCommand, AMissingStoreIsReportedAndNotCreated) {
-  std::string pattern = (fs::temp_directory_path() / "tovrik-savecmd-XXXXXX").string();
-  std::string dir = mkdtemp(pattern.data());
+  std::string dir = engine::platform::MakeTemporaryFolder("tovrik-savecmd");
   int status = -1;
   std::string shown = Tovrik("save show --data-dir " + dir, &status);
   EXPECT_EQ(status, 0);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/TemporaryFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,8 +32,7 @@ std::string LastLine(const std::string& text) {
 class SimLevelCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovrik-simlevel-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
+    dir = engine::platform::MakeTemporaryFolder("tovrik-simlevel");
   }
   void TearDown() override {
     std::error_code ec;

@@ -13,6 +13,7 @@
 #include "core/managers/GameManager.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Node.h"
+#include "engine/platform/TemporaryFolder.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/GameDynamicDataContainer.h"
 #include "game/data/GameStaticDataContainer.h"
@@ -42,8 +43,7 @@ class ServerManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registrations = 0;
-    std::string pattern = (fs::temp_directory_path() / "tovrik-save-XXXXXX").string();
-    dataDir = mkdtemp(pattern.data());
+    dataDir = engine::platform::MakeTemporaryFolder("tovrik-save");
     log = std::make_unique<tests::LogCapture>();
     core::Utils::TimeUtils::SetClock([this] { return now; });
   }
