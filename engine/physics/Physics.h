@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/physics/ProjectLayers.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Ray.h"
 
@@ -36,7 +37,7 @@ struct RaycastHit {
 class Physics {
  public:
   static constexpr float Infinity = std::numeric_limits<float>::infinity();
-  static constexpr int IgnoreRaycastLayer = 1 << 2;
+  static constexpr int IgnoreRaycastLayer = 1 << ProjectLayers::IGNORE_RAYCAST;
   static constexpr int DefaultRaycastLayers = ~IgnoreRaycastLayer;
   static constexpr int AllLayers = -1;
 

@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/ScriptOrder.h"
+#include "engine/physics/ProjectLayers.h"
 
 namespace engine {
 class Node;
@@ -36,7 +37,9 @@ class ThirdPersonCharacter : public engine::Behaviour {
   float RunSpeed = 2.5f;          // m/s at move length 1
   float TurnSpeed = 540.0f;       // degrees per second
   float JumpPower = 4.0f;         // m/s upward
-  int GroundLayers = ~((1 << 2) | (1 << 8) | (1 << 9) | (1 << 11));  // not ignore-raycast, puppet, ignore-all
+  // Everything but ignore-raycast, the puppet's own layers and ignore-all.
+  int GroundLayers = ~((1 << engine::ProjectLayers::IGNORE_RAYCAST) | (1 << engine::ProjectLayers::PUPPET_VISUAL) |
+                       (1 << engine::ProjectLayers::PUPPET_PHYSICS) | (1 << engine::ProjectLayers::IGNORE_ALL));
   float GroundCheckDistance = 0.2f;
   float StepHeight = 0.3f;  // ledges up to this height are stepped onto
   float Radius = 0.25f;     // body radius for walls

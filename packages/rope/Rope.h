@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/ProjectLayers.h"
 
 namespace engine {
 class Node;
@@ -27,7 +28,7 @@ class Rope : public engine::Behaviour {
   int Segments = 10;
   float Radius = 0.05f;
   float LinkMass = 0.3f;
-  int LinkLayer = 10;
+  int LinkLayer = engine::ProjectLayers::ROPE;
   std::string LinkTag = "Rope";
 
   // Builds the links now if they are not built yet (attachments call it).
