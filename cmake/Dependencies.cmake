@@ -33,7 +33,7 @@ add_library(tovrik::recast INTERFACE IMPORTED)
 target_include_directories(tovrik::recast INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(tovrik::recast INTERFACE ${RECAST_LIB} ${DETOUR_LIB})
 
-# Dear ImGui: Debian ships the core as a static library; the SDL2/OpenGL3 backends come as sources.
+# Dear ImGui: Debian ships the core and its backends (SDL2 and OpenGL3 among them) as one static library.
 find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
 find_library(IMGUI_LIB imgui REQUIRED)
 add_library(tovrik::imgui INTERFACE IMPORTED)

@@ -19,7 +19,7 @@ class Node;
 //     "position": [x,y,z], "rotation": [x,y,z] (Euler degrees) or [x,y,z,w], "scale": [x,y,z],
 //     "components": [ { "type": "LevelButton", "enabled": true, <fields of the type's Visit list> } ],
 //     "children": [ <node>, ... ],
-//     "prefab": "Prefabs/Mechanisms/Button",   -- build that template here instead, then apply:
+//     "prefab": "Prefabs/Mechanisms/LevelButton",   -- build that template here instead, then apply:
 //     "patch": { "Child/Path": { <node members to change: active, position, components ...> } } }
 // With "prefab", this node's own members override the built template's root, its components are filled
 // into the root's component of the same type (or added), its children are appended, and each "patch"

@@ -141,9 +141,5 @@ RoutineAwaiter WaitWhile(F&& predicate) {
   std::function<bool()> p(std::forward<F>(predicate));
   return {RoutineWait::Predicate, 0.0, [p = std::move(p)] { return !p(); }};
 }
-// Resume once another started routine has ended (or was stopped). Pass a named handle.
-inline RoutineAwaiter WaitFor(const RoutineHandle& other) {
-  return {RoutineWait::Predicate, 0.0, [other] { return !other.IsRunning(); }};
-}
 
 }  // namespace engine
