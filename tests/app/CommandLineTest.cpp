@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/TemporaryFolder.h"
 #include "tests/support/TovrikProcess.h"
 
 namespace {
