@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/ResourceStaticData.h"
+#include "core/data/UserItemData.h"
 #include "core/managers/Ads/AdsManager.h"
 #include "core/managers/Ads/BaseAdsManager.h"
 #include "core/managers/PrivacyManager.h"
@@ -15,6 +16,7 @@
 #include "engine/platform/OpenUrl.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -22,9 +24,11 @@
 #include "game/ShopManager.h"
 #include "game/ShopSceneManager.h"
 #include "game/core/Character.h"
+#include "game/data/GameStaticDataContainer.h"
 #include "game/data/ShopData.h"
 #include "game/ui/RateUsWindow.h"
 #include "game/ui/ResourceCounter.h"
+#include "game/ui/UserItemDataRenderer.h"
 #include "game/ui/RewardedWindow.h"
 #include "game/ui/ShopItem.h"
 #include "game/ui/ShopWindow.h"
@@ -204,6 +208,19 @@ TEST_F(FlowsTest, RewardedVideoReadyAtOnce) {
   EXPECT_FALSE(Ui().HasWindow<RewardedWindow>());
 }
 
+TEST_F(FlowsTest, RewardedShowDropsListenersLeftOnTheNetworksEvent) {
+  auto* network = M<AdsManager>()->AddManager<FakeRewardedNetwork>();
+  network->ready = true;
+  // A listener of an earlier, abandoned show would pay out a second time.
+  int stale = 0;
+  M<AdsManager>()->OnRewardedShown.Add([&] { ++stale; });
+  int shown = 0;
+  M<RewardedManager>()->OnRewardedShown.Add([&] { ++shown; });
+  M<RewardedManager>()->ShowRewarded("skin");
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(stale, 0);
+}
+
 TEST_F(FlowsTest, RewardedVideoBecomesReadyWhileWaitingEvenWithTimeStopped) {
   auto* network = M<AdsManager>()->AddManager<FakeRewardedNetwork>();
   auto* rewarded = M<RewardedManager>();
@@ -323,6 +340,32 @@ TEST_F(FlowsTest, RateUsExitsSetTheSchedule) {
   }
 }
 
+// An ad network with an interstitial always ready.
+class ReadyInterstitialNetwork : public ru::tovrik::core::Managers::Ads::BaseAdsManager {
+ public:
+  int shows = 0;
+  bool CanShowInterstitial() override { return true; }
+  void ShowInterstitial() override { ++shows; }
+};
+
+TEST_F(FlowsTest, FiveStarsReloadWithoutTheInterstitialThatOtherRatingsGetTo) {
+  auto* staticData = Data::GameStaticDataContainer::Current();
+  staticData->AdsParams.InterstitialStartSessionDelay = 0;
+  staticData->AdsParams.InterstitialInterval = 0;
+  God().SetCurrentLevelIndex(staticData->GameParams.MinLevelIndexToShowAds);
+  auto* network = M<AdsManager>()->AddManager<ReadyInterstitialNetwork>();
+  for (auto [star, shows] : {std::pair{"Star5", 0}, std::pair{"Star3", 1}}) {
+    network->shows = 0;
+    God().SetRateUsShowTime(0);
+    engine::Node* w = Open<RateUsWindow>();
+    ASSERT_TRUE(Tap(w, star));
+    ASSERT_TRUE(Tap(w, "RateUsButton"));
+    EXPECT_EQ(network->shows, shows) << star;
+    M<AdsManager>()->OnInterstitialShown.Raise();
+    Seconds(1.5);  // the level reload
+  }
+}
+
 TEST_F(FlowsTest, RateUsWithoutAStarWarnsAndStays) {
   engine::Node* w = Open<RateUsWindow>();
   EXPECT_FALSE(Part(w, "Warning")->activeSelf());
@@ -365,6 +408,21 @@ TEST_F(FlowsTest, ResourceCounterShowsAndHidesOnZero) {
   God().SetResourceAmount("Coins", 0);
   EXPECT_TRUE(holder->activeSelf());
   EXPECT_EQ(label->text, "0");
+}
+
+TEST_F(FlowsTest, UserItemEntryShowsTheAmountInCountAndTheRecordsIcon) {
+  using ru::tovrik::core::Data::Dynamic::User::UserItemData;
+  engine::Node* entry = engine::Node::Create("Entry");
+  auto* icon = engine::Node::Create("Icon", entry)->AddComponent<engine::Image>();
+  auto* count = engine::Node::Create("Count", engine::Node::Create("Plate", entry))->AddComponent<engine::Text>();
+  auto* renderer = entry->AddComponent<UserItemDataRenderer>();
+  renderer->SetData(std::make_shared<UserItemData>(
+      ru::tovrik::core::Data::Static::ChestPartItemType::Resource, "Coins", 250));
+  EXPECT_EQ(count->text, "250");
+  EXPECT_FALSE(icon->sprite.empty());
+  // Data of another kind leaves the entry as it was.
+  renderer->SetData(std::make_shared<std::string>("not an item"));
+  EXPECT_EQ(count->text, "250");
 }
 
 }  // namespace
