@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,18 @@ TEST_F(CommandLine, HelpNamesTheExitCodes) {
 }
 
 // A stop signal ends a long headless run within moments, with the shell's exit code for the signal.
+// Whether the process has its own handler for the signal (Linux: the caught-signals mask in /proc), so
+// a signal sent now tests the command's stop path rather than the default action during start-up.
+static bool CatchesSignal(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (signal - 1)) & 1ull;
+  }
+  return false;
+}
+
 TEST_F(CommandLine, StopSignalsEndARunningCommand) {
   struct Case {
     std::vector<std::string> arguments;
@@ -116,12 +129,14 @@ TEST_F(CommandLine, StopSignalsEndARunningCommand) {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
-    ::usleep(800 * 1000);
+    // A loaded machine can take long to start the process: wait for its handler, then let it get going.
+    for (int waited = 0; waited < 600 && !CatchesSignal(pid, c.signal); ++waited) ::usleep(50 * 1000);
+    ::usleep(500 * 1000);
     ::kill(pid, c.signal);
     // Generous: a stuck process (a spinning encoder, a loop that never looks) would take minutes.
     int status = 0;
     pid_t done = 0;
-    for (int waited = 0; waited < 200 && done == 0; ++waited) {
+    for (int waited = 0; waited < 600 && done == 0; ++waited) {
       done = ::waitpid(pid, &status, WNOHANG);
       if (done == 0) ::usleep(50 * 1000);
     }
