@@ -1,9 +1,14 @@
 #include "packages/gif/GifEncoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gif_lib.h>
 #include <libimagequant.h>
@@ -104,10 +109,14 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
   std::string temp = file + ".part";
   int code = 0;
-  GifFileType* gifFile = EGifOpenFileName(temp.c_str(), false, &code);
+  // Created like a screenshot (0666 less the umask): the player's pictures share one permission rule, and
+  // the GIF library's own open would make the file owner-only.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  GifFileType* gifFile = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &code);
   if (!gifFile) {
+    if (fd >= 0) ::close(fd);
     GifFreeMapObject(colorMap);
-    error = "cannot create " + temp + ": " + GifError(code);
+    error = "cannot create " + temp + ": " + (fd < 0 ? std::string(std::strerror(errno)) : GifError(code));
     return false;
   }
   bool ok = true;

@@ -1,6 +1,9 @@
 // GIF recording: the ring buffer at the capture rate, the background save and a file giflib reads back.
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -83,6 +86,27 @@ TEST(GifEncoder, WritesAnAnimatedGifThatReadsBack) {
   EXPECT_FALSE(gif::EncodeGif(frames, file.string(), {}, error)) << "a malformed frame is refused";
   EXPECT_FALSE(gif::EncodeGif({}, file.string(), {}, error));
   EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(GifEncoder, AReplayTakesTheSamePermissionsAsAScreenshot) {
+  // One rule for the player's pictures: both follow the umask, neither is made owner-only.
+  mode_t old = ::umask(022);
+  fs::path dir = fs::temp_directory_path() / ("tovrik-gif-perms-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  gif::GifFrame f;
+  CountingSource source;
+  source(f);
+  std::string error;
+  bool gifSaved = gif::EncodeGif({std::make_shared<gif::GifFrame>(gif::ScaleFrame(f, 8, 6))}, (dir / "a.gif").string(), {},
+                                 error);
+  bool pngSaved = engine::WritePng((dir / "a.png").string(), 2, 2, std::vector<uint8_t>(16, 200));
+  ::umask(old);
+  ASSERT_TRUE(gifSaved) << error;
+  ASSERT_TRUE(pngSaved);
+  auto perms = [&](const char* name) { return fs::status(dir / name).permissions(); };
+  EXPECT_EQ(perms("a.gif"), perms("a.png"));
+  EXPECT_EQ(perms("a.gif"), fs::perms(0644));
+  fs::remove_all(dir);
 }
 
 TEST(GifRecorder, KeepsTheLastSecondsAtItsRateAndSavesInTheBackground) {
