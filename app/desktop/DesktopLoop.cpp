@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,14 @@ int RunWindow(Boot& boot, const std::string& scene) {
   engine::platform::AutoQuality autoQuality(quality, 0.9 / quality.targetFrameRate());
 
   if (!LoadStartScene(engine, scene)) return 1;
+  // After the arguments are checked: a driver that shows nothing (no display at all, or one asked for) would run the game invisibly forever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+    std::cerr << "tovrik: no display to show the game window on (video driver \"" << driver
+              << "\"); run it on a desktop, or watch the automatic demo offscreen with `tovrik demo` (as `make play` "
+                 "does without a display)\n";
+    return EXIT_RUNTIME;
+  }
   if (EnsureCamera(engine)) engine::Log::Info("Desktop: the scene has no camera; showing the sample level");
   engine::Log::Info("Desktop: playing \"" + engine.activeScene().name() + "\" (" + rs.backendName() + ")");
 

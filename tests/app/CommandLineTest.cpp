@@ -18,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Tovrik(const std::string& arguments, int* status) {
+std::string Tovrik(const std::string& arguments, int* status, const std::string& prefix = "") {
   std::string output;
-  FILE* pipe = ::popen((std::string(TOVRIK_TOVRIK_BIN) + " " + arguments + " 2>&1").c_str(), "r");
+  FILE* pipe = ::popen((prefix + TOVRIK_TOVRIK_BIN + " " + arguments + " 2>&1").c_str(), "r");
   if (!pipe) return output;
   char buffer[4096];
   while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
@@ -160,6 +160,18 @@ TEST_F(CommandLine, ScratchStoresStayUnderTheDataDirAndLeftoversAreCleared) {
   std::string out = Tovrik("sim --level 1 --solution --data-dir " + dir, &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_TRUE(fs::is_empty(dir + "/scratch"));
+}
+
+// Without a display the game window would run invisibly forever: play refuses with a clear message.
+TEST_F(CommandLine, PlayWithoutADisplayFailsAndPointsToTheDemo) {
+  for (const char* driver : {"offscreen", "dummy"}) {
+    int status = -1;
+    std::string out = Tovrik("play --data-dir " + dir, &status,
+                             std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=") + driver + " timeout 60 ");
+    EXPECT_EQ(status, 1) << driver << "\n" << out;
+    EXPECT_NE(out.find("no display to show the game window"), std::string::npos) << out;
+    EXPECT_NE(out.find("tovrik demo"), std::string::npos) << out;
+  }
 }
 
 // A game that cannot boot or a level that cannot be built is a runtime failure (1), not a success.
