@@ -328,8 +328,10 @@ void DesktopNativeSdk::FinishAd(bool success, const std::string& reason) {
   Send("onAdSuccess", "advertisement finished", ad.position, ad.callbackObj);
 }
 
+bool DesktopNativeSdk::AdClosable(double now) const { return _ad && now - _ad->start >= _options.closeAfterSeconds; }
+
 void DesktopNativeSdk::CloseAd() {
-  if (!_ad) return;
+  if (!AdClosable(Now())) return;
   if (_ad->kind == "reward")
     FinishAd(false, "closed before the end");
   else
@@ -342,7 +344,7 @@ std::optional<AdOnScreen> DesktopNativeSdk::adOnScreen() const {
   s.kind = _ad->kind;
   s.position = _ad->position;
   s.secondsLeft = std::max(0.0, _ad->end - Now());
-  s.closable = true;
+  s.closable = AdClosable(Now());
   return s;
 }
 
@@ -379,7 +381,7 @@ void DesktopNativeSdk::Tick() {
     FinishAd(!_ad->failing, "playback failed");
   } else if (_ad && _panel != 0) {
     if (auto* overlay = _engine.TryService<engine::DesktopOverlay>())
-      overlay->UpdatePanel(_panel, _ad->end - now, true);  // closable at any time: skipping is allowed
+      overlay->UpdatePanel(_panel, _ad->end - now, AdClosable(now));
   }
   if (!_toast.empty() && now >= _toastEnd) _toast.clear();
 }

@@ -35,6 +35,7 @@ struct NativeSdkOptions {
   AdsMode ads = AdsMode::Ok;
   double adSeconds = 5.0;        // real seconds an advertisement stays on screen
   double failAfterSeconds = 1.0;  // real seconds before a failing advertisement reports the failure
+  double closeAfterSeconds = 3.0;  // real seconds of countdown before the close (or skip) button appears
   std::string analyticsAppId = "desktop-analytics";              // answer of getTdid
   std::string channel = "desktop";                               // answer of getTdChannel
   std::string playtestFile;  // where to append the playtest records ("" records nothing); see PlaytestLog
@@ -78,7 +79,8 @@ class DesktopNativeSdk final : public engine::EngineService {
   void ClearCalls();
   std::optional<AdOnScreen> adOnScreen() const;
   // The overlay's close button: a full-screen video or interstitial ends at once (success); a rewarded
-  // video closed before its end fails without a reward. Ignored while nothing closable is shown.
+  // video closed before its end fails without a reward. Ignored while nothing closable is shown (before
+  // closeAfterSeconds, as real advertisements hold their close button back).
   void CloseAd();
   // Texts of every toast shown, in order; the one on screen now ("" when none).
   std::vector<std::string> toasts() const;
@@ -118,6 +120,7 @@ class DesktopNativeSdk final : public engine::EngineService {
   void Send(const std::string& function, const std::string& message, const std::string& position, int callbackObj);
   void ShowAdPanel();
   void CloseAdPanel();
+  bool AdClosable(double now) const;
   void RegisterClasses();
   void UnregisterClasses();
   double Now() const;

@@ -97,6 +97,14 @@ TEST_F(SdkBridgeTest, AdvertisementsShowOnTheDesktopOverlayAndCanBeClosed) {
   ASSERT_TRUE(overlay.TopPanel());
   EXPECT_EQ(overlay.TopPanel()->title, "Rewarded video");
   EXPECT_GT(overlay.TopPanel()->secondsLeft, 4.0);
+  // The countdown comes first, as in real advertisements: no close button for the first seconds.
+  EXPECT_FALSE(overlay.TopPanel()->closable);
+  EXPECT_FALSE(overlay.PressClose());
+  engine->RunFor(sdk->options().closeAfterSeconds - 0.3);
+  EXPECT_FALSE(overlay.PressClose());
+  EXPECT_FALSE(sdk->adOnScreen()->closable);
+  engine->RunFor(0.5);
+  EXPECT_TRUE(sdk->adOnScreen()->closable);
   ASSERT_TRUE(overlay.PressClose());
   engine->RunFrames(2);  // the SDK answers in the next frame, the bridge gets it in the one after
   EXPECT_FALSE(overlay.HasPanel());
@@ -108,6 +116,8 @@ TEST_F(SdkBridgeTest, AdvertisementsShowOnTheDesktopOverlayAndCanBeClosed) {
   engine->RunFrames(2);
   ASSERT_TRUE(overlay.TopPanel());
   EXPECT_EQ(overlay.TopPanel()->title, "Full-screen video");
+  EXPECT_FALSE(overlay.PressClose());
+  engine->RunFor(sdk->options().closeAfterSeconds + 0.2);
   ASSERT_TRUE(overlay.PressClose());
   engine->RunFrames(2);  // the SDK answers in the next frame, the bridge gets it in the one after
   EXPECT_EQ(bridge->message.function, "onAdSuccess");
