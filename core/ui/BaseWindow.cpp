@@ -51,6 +51,14 @@ UiManager* BaseWindow::WindowManager() const {
   return root->GetManager<UiManager>();
 }
 
+engine::Button* BaseWindow::BackButton() const {
+  for (const char* name : {"CloseButton", "CustomCloseButton", "CancelButton", "BackButton"}) {
+    engine::Button* button = FindButton(name);
+    if (button && button->node()->activeInHierarchy() && button->IsInteractable()) return button;
+  }
+  return nullptr;
+}
+
 engine::Node* BaseWindow::FindPart(const std::string& name) const {
   return Utils::SceneObjectUtils::FindDescendent(node(), name);
 }

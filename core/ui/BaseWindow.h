@@ -39,6 +39,10 @@ class BaseWindow : public engine::Behaviour {
   // Tear-down on the window's own Close (not when closed from outside).
   virtual void Destroy() {}
 
+  // The shown, interactable button that closes or backs out of this window ("CloseButton",
+  // "CustomCloseButton", "CancelButton" or "BackButton"), or null: the desktop's Esc presses it.
+  engine::Button* BackButton() const;
+
   // The click sound of window buttons, played by the sound manager when one is registered.
   void OnButtonClick();
 

@@ -11,6 +11,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/input/Input.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/render/DesktopOverlay.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -32,6 +36,27 @@ void UiManager::Awake() {
   if (!shield) return;
   shield->SetActive(false);
   _shield = shield;
+}
+
+void UiManager::Update() {
+  if (engine::platform::RunningOnAndroid()) return;
+  auto* input = engine::Engine::Current().TryService<engine::Input>();
+  if (input && input->GetKeyDown(engine::KeyCode::Escape)) Back();
+}
+
+bool UiManager::Back() {
+  // A panel of the desktop overlay covers every window and takes all input; its own countdown decides.
+  if (auto* overlay = engine::Engine::Current().TryService<engine::DesktopOverlay>(); overlay && overlay->HasPanel())
+    return overlay->PressClose();
+  std::vector<engine::Node*> open = windows();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    BaseWindow* window = WindowOf(*it);
+    if (engine::Button* button = window ? window->BackButton() : nullptr) {
+      button->Press();
+      return true;
+    }
+  }
+  return false;
 }
 
 void UiManager::Prune() const {

@@ -33,6 +33,12 @@ class UiManager : public engine::Behaviour, public ::ru::tovrik::core::IBaseMana
 
   // Creates the shield from "Prefabs/Windows/WindowsShield" (inactive) when the template exists.
   void Awake() override;
+  // Escape outside Android goes Back() (there the back key belongs to the publisher's SDK).
+  void Update() override;
+
+  // The back key: closes the desktop overlay's panel when one is up and closable, else presses the close or
+  // back button of the topmost window that has one. False when nothing answered (the level screen).
+  bool Back();
 
   // Opens a window of class T from T::GetTemplate(). A class that is already open is refused before
   // anything is made (std::logic_error); a missing template is logged and returns null.

@@ -13,6 +13,9 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/render/DesktopOverlay.h"
 #include "engine/json/Json.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -180,6 +183,47 @@ TEST_F(UiManagerTest, CloseButtonClosesAndRaisesOnClosedButOutsideCloseDoesNot) 
   b->GetComponent<BaseWindow>()->OnClosed.Add([&] { ++closedB; });
   ui->CloseWindow<WindowB>();
   EXPECT_EQ(closedB, 0);
+}
+
+// Esc on the desktop: the overlay's panel first (once its countdown allows), then the topmost window with
+// a close button, one a press; nothing when no window is open; on Android the key belongs to the SDK.
+TEST_F(UiManagerTest, EscapeClosesTheTopmostClosableWindow) {
+  auto escape = [&] {
+    E().Service<engine::Input>().QueueKey(engine::KeyCode::Escape, true);
+    Frames(1);
+    E().Service<engine::Input>().QueueKey(engine::KeyCode::Escape, false);
+    Frames(1);
+  };
+  ui->OpenWindow<WindowA>();
+  ui->OpenWindow<WindowB>();
+  Seconds(0.4);
+
+  auto& overlay = E().Service<engine::DesktopOverlay>();
+  engine::OverlayPanel panel;
+  panel.countdownSeconds = 1.0;
+  int panelClosed = 0;
+  panel.onClose = [&] { ++panelClosed; };
+  int id = overlay.ShowPanel(std::move(panel));
+  escape();
+  EXPECT_TRUE(overlay.PanelVisible(id)) << "the countdown holds the panel";
+  EXPECT_TRUE(ui->HasWindow<WindowB>()) << "nothing under the panel answers";
+  Seconds(1.1);
+  escape();
+  EXPECT_EQ(panelClosed, 1);
+  EXPECT_TRUE(ui->HasWindow<WindowB>());
+  overlay.ClosePanel(id);
+
+  engine::platform::SetRunningOnAndroid(true);
+  escape();
+  engine::platform::SetRunningOnAndroid(false);
+  EXPECT_TRUE(ui->HasWindow<WindowB>());
+
+  escape();
+  EXPECT_FALSE(ui->HasWindow<WindowB>());
+  EXPECT_TRUE(ui->HasWindow<WindowA>());
+  escape();
+  EXPECT_FALSE(ui->HasWindow<WindowA>());
+  EXPECT_FALSE(ui->Back()) << "no window: the level screen ignores the key";
 }
 
 TEST_F(UiManagerTest, FadingOutWindowTakesNoTaps) {
