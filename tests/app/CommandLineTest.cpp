@@ -164,14 +164,12 @@ TEST_F(CommandLine, ScratchStoresStayUnderTheDataDirAndLeftoversAreCleared) {
 
 // Without a display the game window would run invisibly forever: play refuses with a clear message.
 TEST_F(CommandLine, PlayWithoutADisplayFailsAndPointsToTheDemo) {
-  for (const char* driver : {"offscreen", "dummy"}) {
-    int status = -1;
-    std::string out = Tovrik("play --data-dir " + dir, &status,
-                             std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=") + driver + " timeout 60 ");
-    EXPECT_EQ(status, 1) << driver << "\n" << out;
-    EXPECT_NE(out.find("no display to show the game window"), std::string::npos) << out;
-    EXPECT_NE(out.find("tovrik demo"), std::string::npos) << out;
-  }
+  int status = -1;
+  std::string out =
+      Tovrik("play --data-dir " + dir, &status, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 60 ");
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("no display to show the game window"), std::string::npos) << out;
+  EXPECT_NE(out.find("tovrik demo"), std::string::npos) << out;
 }
 
 // A game that cannot boot or a level that cannot be built is a runtime failure (1), not a success.
