@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 namespace charts {
 
@@ -14,6 +17,18 @@ namespace {
 
 constexpr double MARGIN_LEFT = 90, MARGIN_RIGHT = 30, MARGIN_TOP = 60, MARGIN_BOTTOM = 70;
 constexpr const char* FONT = "DejaVu Sans";
+
+// Cairo and fontconfig keep their font caches for the life of the process; give them back at exit so
+// that a leak check sees only real leaks. Charts are the only users of either library.
+void ReleaseFontCachesAtExit() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::atexit([] {
+      cairo_debug_reset_static_data();
+      FcFini();
+    });
+  });
+}
 
 // Round tick positions (1, 2 or 5 times a power of ten) that give about `target` ticks over [lo, hi].
 std::vector<double> NiceTicks(double lo, double hi, int target = 6, double minStep = 0) {
@@ -240,6 +255,7 @@ bool Chart::Save(const std::string& file, std::string& error) const {
     cairo_surface_destroy(surface);
     return false;
   }
+  ReleaseFontCachesAtExit();
   cairo_t* cr = cairo_create(surface);
   Draw(cr);
   cairo_status_t status = cairo_status(cr);

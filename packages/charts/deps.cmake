@@ -2,4 +2,8 @@
 if(NOT TARGET PkgConfig::CAIRO)
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo)
 endif()
-set(PACKAGE_DEPS PkgConfig::CAIRO)
+# Fontconfig (Debian: libfontconfig-dev, pulled in by libcairo2-dev) only to release its caches at exit.
+if(NOT TARGET PkgConfig::FONTCONFIG)
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET GLOBAL fontconfig)
+endif()
+set(PACKAGE_DEPS PkgConfig::CAIRO PkgConfig::FONTCONFIG)

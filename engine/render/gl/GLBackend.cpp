@@ -5,13 +5,57 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/render/Light.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GLShaders.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVRIK_PIN_GL_DRIVER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVRIK_PIN_GL_DRIVER 1
+#endif
+#endif
+
+#ifdef TOVRIK_PIN_GL_DRIVER
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace engine::gl {
+
+namespace {
+
+#ifdef TOVRIK_PIN_GL_DRIVER
+// The OpenGL driver keeps some allocations until the process ends, and unloads when the video subsystem
+// quits. The leak check runs after that, when its frames no longer name a module, so the suppressions for
+// the driver's own blocks (tools/lsan-gl-driver.supp) could not match. Sanitizer builds therefore keep
+// every loaded GL library resident until exit; ordinary builds unload it as before.
+int PinIfGLLibrary(dl_phdr_info* info, size_t, void*) {
+  static const char* const kParts[] = {"libGL", "libEGL", "libOpenGL", "libglapi", "libgallium", "_dri.so",
+                                       "libLLVM"};
+  const char* name = info->dlpi_name;
+  if (!name || !*name) return 0;
+  const char* base = std::strrchr(name, '/');
+  base = base ? base + 1 : name;
+  for (const char* part : kParts) {
+    if (std::strstr(base, part)) {
+      dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+      break;
+    }
+  }
+  return 0;
+}
+
+void KeepGLDriverLoaded() { dl_iterate_phdr(PinIfGLLibrary, nullptr); }
+#else
+void KeepGLDriverLoaded() {}
+#endif
+
+}  // namespace
 
 bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -43,6 +87,7 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_GL_MakeCurrent(_window, _context);
+  KeepGLDriverLoaded();
   const char* missing = nullptr;
   if (!gl::Load(&missing)) {
     error = std::string("OpenGL entry point missing: ") + (missing ? missing : "?");
