@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/TimeUtils.h"
+#include "core/managers/Vibro/VibroManager.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Node.h"
 #include "game/core/Level10Platform.h"
@@ -14,6 +15,7 @@
 #include "game/core/utils/ManagerLookup.h"
 #include "game/core/utils/MathUtils.h"
 #include "game/data/GameDynamicDataContainer.h"
+#include "packages/haptics/HapticsService.h"
 #include "tests/support/GameTest.h"
 
 using namespace ru::tovrik::game;
@@ -99,6 +101,50 @@ TEST_F(LevelButtonTest, DisabledButtonIgnoresTaps) {
 }
 
 class LevelButtonGameTest : public tests::GameTest {};
+
+// Counts how often its object is switched on (a press animation stand-in that keeps playing).
+class PressCounter : public engine::Behaviour {
+ public:
+  int count = 0;
+  void OnEnable() override { ++count; }
+};
+
+// Records the feedback the vibration back-end asks for.
+class ButtonHaptics : public haptics::IHapticsService {
+ public:
+  std::vector<std::string> calls;
+  bool IsSupported() override { return true; }
+  void Notification(haptics::NotificationFeedback kind) override {
+    calls.push_back("notification " + std::to_string(int(kind)));
+  }
+  void Impact(haptics::ImpactFeedback weight) override { calls.push_back("impact " + std::to_string(int(weight))); }
+  void SelectionChanged() override { calls.push_back("selection"); }
+};
+
+TEST_F(LevelButtonGameTest, EveryAcceptedTapVibratesAndRestartsTheRepeatablePressAnimation) {
+  auto haptics = std::make_shared<ButtonHaptics>();
+  haptics::Haptics::SetService(haptics);
+  auto* vibro = ManagerLookup::Find<ru::tovrik::core::Managers::Vibro::VibroManager>();
+  ASSERT_TRUE(vibro && vibro->Manager());
+  vibro->Manager()->Init();  // the back-end takes the service when it starts
+
+  engine::Node* node = engine::Node::Create("Button");
+  engine::Node* press = engine::Node::Create("Press", node);
+  press->SetActive(false);
+  auto* counter = press->AddComponent<PressCounter>();
+  auto* button = node->AddComponent<LevelButton>();
+  button->DisableOnPress = false;
+  button->DelayBetweenClicks = 0.5;
+  button->PressAnimation = press;
+  Frames(1);
+  button->Click();
+  button->Click();  // inside the delay: no feedback at all
+  Seconds(0.6);
+  button->Click();  // the animation still plays: it starts over
+  EXPECT_EQ(counter->count, 2);
+  const std::string medium = "impact " + std::to_string(int(haptics::ImpactFeedback::Medium));
+  EXPECT_EQ(haptics->calls, (std::vector<std::string>{medium, medium}));
+}
 
 TEST_F(LevelButtonGameTest, HandCursorFollowsTheButtonTutorialSwitch) {
   engine::Node* root = Build(R"({"name": "Button", "components": [{"type": "LevelButton", "Tutorial": "Hint"}],
