@@ -3,6 +3,7 @@
 #include "app/Arguments.h"
 #include "app/StopSignal.h"
 
+#include "app/desktop/Gamepads.h"
 #include "app/desktop/Showcase.h"
 
 #include <algorithm>
@@ -159,12 +160,14 @@ int RunWindow(Boot& boot, const std::string& scene) {
 
   using clock = std::chrono::steady_clock;
   std::vector<double> settledCosts;  // frame costs once the tier is chosen, for the closing log line
+  Gamepads gamepads;
   bool running = true;
   while (running && !engine.quitRequested() && !StopRequested()) {
     auto frameStart = clock::now();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       rs.ProcessPlatformEvent(&event);
+      gamepads.Handle(event, input);
       switch (event.type) {
         case SDL_QUIT:
           running = false;

@@ -1,6 +1,7 @@
 #include "core/data/UserData.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/data/ResourceStaticData.h"
 #include "core/data/StaticDataContainer.h"
@@ -38,11 +39,21 @@ bool UserData::HasItems(const std::vector<UserItemData>& items) const {
   return true;
 }
 
+namespace {
+
+// Amounts come from stored records and designer data, so a sum may leave the 32-bit range: it stops at the
+// nearest limit instead of overflowing.
+int32_t SaturatingAdd(int64_t a, int64_t b) {
+  return int32_t(std::clamp<int64_t>(a + b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
 std::vector<UserItemData> UserData::NeedItems(const std::vector<UserItemData>& items) const {
   std::vector<UserItemData> needed;
   for (const auto& item : items) {
     int32_t held = GetItemAmount(item.Type, item.Ident);
-    if (held < item.Amount) needed.emplace_back(item.Type, item.Ident, item.Amount - held);
+    if (held < item.Amount) needed.emplace_back(item.Type, item.Ident, SaturatingAdd(item.Amount, -int64_t(held)));
   }
   return needed;
 }
@@ -72,7 +83,7 @@ void UserData::AddItemAmount(ChestPartItemType type, const std::string& ident, i
   }
   // Compared in 64 bits so that a delta of INT32_MIN cannot overflow the negation.
   if (int64_t(it->Amount) > -int64_t(deltaAmount)) {
-    it->Amount += deltaAmount;
+    it->Amount = SaturatingAdd(it->Amount, deltaAmount);
   } else {
     _items.erase(it);
   }
@@ -113,7 +124,7 @@ void UserData::AddItems(const std::vector<UserItemData>& items) {
 void UserData::RemoveItems(const std::vector<UserItemData>& items) {
   std::vector<UserItemData> copy = items;
   for (const auto& item : copy)
-    AddItemAmount(item.Type, item.Ident, int32_t(0u - uint32_t(item.Amount)));  // wraps instead of UB
+    AddItemAmount(item.Type, item.Ident, SaturatingAdd(0, -int64_t(item.Amount)));
 }
 
 void UserData::SetName(const std::string& value) {

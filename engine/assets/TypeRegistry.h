@@ -55,7 +55,9 @@ class ActionTable {
 };
 
 // What the engine knows about a registered class (component or asset): how to make it, how to read and
-// write its fields (its Visit list), its execution order and its authored actions.
+// write its fields (its Visit list), its execution order and its authored actions. A class with
+// OnBeforeSerialize() / OnAfterDeserialize() hears them just before its fields are written and just after
+// they have been read (to rebuild derived state, say).
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -94,8 +96,16 @@ TypeInfo MakeTypeInfo(const std::string& name, bool isComponent) {
   info.executionOrder = ScriptOrderOf<T>();
   if constexpr (std::is_default_constructible_v<T>) info.create = [] { return std::unique_ptr<Object>(new T()); };
   if constexpr (requires(T& t, JsonReader& r) { t.Visit(r); }) {
-    info.read = [](Object* o, JsonReader& r) { static_cast<T*>(o)->Visit(r); };
-    info.write = [](const Object* o, JsonWriter& w) { const_cast<T*>(static_cast<const T*>(o))->Visit(w); };
+    info.read = [](Object* o, JsonReader& r) {
+      T* t = static_cast<T*>(o);
+      t->Visit(r);
+      if constexpr (requires { t->OnAfterDeserialize(); }) t->OnAfterDeserialize();
+    };
+    info.write = [](const Object* o, JsonWriter& w) {
+      T* t = const_cast<T*>(static_cast<const T*>(o));
+      if constexpr (requires { t->OnBeforeSerialize(); }) t->OnBeforeSerialize();
+      t->Visit(w);
+    };
   }
   if constexpr (requires(ActionTable<T>& t) { T::Actions(t); }) {
     ActionTable<T> table(info.actions);

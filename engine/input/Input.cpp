@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -32,9 +33,25 @@ bool Input::GetKeyDown(KeyCode key) const { return _down.count(key) > 0; }
 bool Input::GetKey(KeyCode key) const { return _held.count(key) > 0; }
 bool Input::GetKeyUp(KeyCode key) const { return _up.count(key) > 0; }
 
+float Input::StickAxisValue(int raw) {
+  constexpr float kDeadZone = 0.2f;
+  float value = std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
+  if (std::fabs(value) < kDeadZone) return 0.0f;
+  // Rescaled so the value still starts near 0 at the edge of the dead zone and reaches 1 at full tilt.
+  return std::copysign((std::fabs(value) - kDeadZone) / (1.0f - kDeadZone), value);
+}
+
+float Input::KeyAxis(const std::string& name) const {
+  auto held = [this](KeyCode a, KeyCode b) { return GetKey(a) || GetKey(b) ? 1.0f : 0.0f; };
+  if (name == "Horizontal") return held(KeyCode::RightArrow, KeyCode::D) - held(KeyCode::LeftArrow, KeyCode::A);
+  if (name == "Vertical") return held(KeyCode::UpArrow, KeyCode::W) - held(KeyCode::DownArrow, KeyCode::S);
+  return 0.0f;
+}
+
 float Input::GetAxis(const std::string& name) const {
   auto it = _axes.find(name);
-  return it == _axes.end() ? 0.0f : it->second;
+  float fed = it == _axes.end() ? 0.0f : it->second;
+  return std::clamp(fed + KeyAxis(name), -1.0f, 1.0f);
 }
 
 bool Input::GetMouseButtonDown(int button) const { return button == 0 && _mouseDown; }

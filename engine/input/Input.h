@@ -38,7 +38,12 @@ class Input final : public EngineService {
   // A whole tap (down then up at the same place) delivered in one frame.
   void QueueTap(glm::vec2 screenPosition);
   void QueueKey(KeyCode key, bool down);
+  // The platform's value of a named axis (a gamepad stick, a script). "Horizontal" and "Vertical" also
+  // follow the held arrow keys and WASD: GetAxis adds the keys to this value and clamps to [-1, 1].
   void SetAxis(const std::string& name, float value);
+  // A gamepad stick reading (-32768..32767) as an axis value in [-1, 1], with a dead zone round the rest
+  // position so a worn stick does not walk the figure.
+  static float StickAxisValue(int raw);
   // Screen size in pixels (the window's drawable size; headless: set by the run).
   void SetScreenSize(int width, int height);
 
@@ -65,6 +70,7 @@ class Input final : public EngineService {
 
  private:
   void BeginFrame();
+  float KeyAxis(const std::string& name) const;
   Engine& _engine;
   int _phaseId = 0;
   std::deque<PointerEvent> _queue;

@@ -32,7 +32,10 @@ class Camera final : public Behaviour {
   float depth = 0.0f;
   glm::vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  // normalized viewport: x, y, width, height
   int cullingMask = -1;                     // layers drawn
-  int depthTextureMode = DepthTextureNone;  // DepthTextureMode flags
+  // DepthTextureMode flags: which extra depth textures the camera asks for. Kept and saved with the camera
+  // so scenes keep their setting, but it has no effect on this renderer: no shader of the game samples a
+  // depth or depth-normals texture, so none is rendered.
+  int depthTextureMode = DepthTextureNone;
 
   template <class V>
   void Visit(V& v) {

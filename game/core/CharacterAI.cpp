@@ -14,11 +14,9 @@ void CharacterAI::Update() {
   glm::vec3 targetPosition = moveTarget->position();
   glm::vec3 direction = targetPosition - node()->position();
   float distance = glm::length(direction);
-  // Orthonormalise against the figure's up: walk in its own horizontal plane with a unit direction.
-  glm::vec3 normal = glm::normalize(node()->up());
-  direction -= glm::dot(direction, normal) * normal;
-  float planar = glm::length(direction);
-  direction = planar > 1e-6f ? direction / planar : glm::vec3(0.0f);
+  // Orthonormalise against the figure's up: walk in its own horizontal plane with a unit direction (a target
+  // straight above or below still gives a direction, one perpendicular to the up vector).
+  direction = MathUtils::OrthoNormalize(glm::normalize(node()->up()), direction);
   float stopDistance = MathUtils::ApproximatelyZero(state.move) ? stoppingDistance * stoppingThreshold : stoppingDistance;
   state.crouch = false;
   state.move = distance > stopDistance ? direction * speed : glm::vec3(0.0f);

@@ -37,6 +37,20 @@ class MathUtils {
     float dot = glm::dot(from, to);
     return glm::degrees(std::atan2(cross, dot));
   }
+  // Makes `tangent` a unit vector perpendicular to the unit `normal` (Gram-Schmidt). When the tangent lies
+  // along the normal (nothing is left after the projection) a fixed perpendicular of the normal is chosen,
+  // so the result is never the zero vector.
+  static glm::vec3 OrthoNormalize(const glm::vec3& normal, glm::vec3 tangent) {
+    tangent -= glm::dot(tangent, normal) * normal;
+    float length = glm::length(tangent);
+    if (length > 1e-5f) return tangent / length;
+    if (std::fabs(normal.z) > 0.70710678f) {  // in the y-z plane
+      float k = 1.0f / std::sqrt(normal.y * normal.y + normal.z * normal.z);
+      return {0.0f, -normal.z * k, normal.y * k};
+    }
+    float k = 1.0f / std::sqrt(normal.x * normal.x + normal.y * normal.y);  // in the x-y plane
+    return {-normal.y * k, normal.x * k, 0.0f};
+  }
   // Critically damped smoothing of `current` toward `target` (the game-engine SmoothDamp, no speed cap).
   static glm::vec2 SmoothDamp(const glm::vec2& current, const glm::vec2& target, glm::vec2& currentVelocity,
                               float smoothTime, float deltaTime) {

@@ -4,6 +4,7 @@
 #include "core/data/ChestStaticData.h"
 #include "core/data/ResourceStaticData.h"
 #include "core/data/StaticDataContainer.h"
+#include "engine/json/Json.h"
 
 namespace {
 
@@ -59,6 +60,43 @@ TEST(StaticData, LookupsTakeTheFirstMatchInListOrder) {
   EXPECT_EQ(daily[1]->Ident, "Gift.Daily");
   EXPECT_EQ(data.GetChestsByType("Daily").size(), 2u);
   EXPECT_TRUE(data.GetChestsByType("None").empty());
+}
+
+TEST(StaticData, OutsideServiceIdentifiersAreReadFromTheStaticData) {
+  StaticDataContainer data;
+  data.AppodealParams.IosAdMobAppId = "kept";
+  engine::Json in = engine::Json::parse(R"({
+    "ApplovinParams": {"SdkKey": "a-sdk"},
+    "MaxApplovinParams": {"SdkKey": "m-sdk", "AndroidInterstitialAdUnitId": "ai", "AndroidRewardedAdUnitId": "ar",
+                          "AndroidBannerAdUnitId": "ab", "IosInterstitialAdUnitId": "ii",
+                          "IosRewardedAdUnitId": "ir", "IosBannerAdUnitId": "ib"},
+    "AppodealParams": {"IosAppkey": "ia", "AndroidAppKey": "aa"},
+    "HMSParams": {"InterstitialAdId": "hi", "RewardedAdId": "hr", "BannerAdId": "hb"},
+    "AppKeyParams": {"IosAppkey": "ki", "AndroidAppKey": "ka"},
+    "AppsflyerParams": {"DevKey": "dk", "IosAppId": "id1", "IosWaitForAdsInitialization": true,
+                        "AndroidWairForAdsInitialization": true},
+    "TenjinParams": {"ApiKey": "tk"}
+  })");
+  std::vector<std::string> errors;
+  engine::JsonReader reader(in, errors);
+  data.Visit(reader);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(data.ApplovinParams.SdkKey, "a-sdk");
+  const auto& max = data.MaxApplovinParams;
+  EXPECT_EQ(max.SdkKey, "m-sdk");
+  // The platform's ad units are the Android ones.
+  EXPECT_EQ(max.InterstitialAdUnitId(), "ai");
+  EXPECT_EQ(max.RewardedAdUnitId(), "ar");
+  EXPECT_EQ(max.BannerAdUnitId(), "ab");
+  EXPECT_EQ(max.IosInterstitialAdUnitId + max.IosRewardedAdUnitId + max.IosBannerAdUnitId, "iiirib");
+  EXPECT_EQ(data.AppodealParams.IosAppkey + data.AppodealParams.AndroidAppKey, "iaaa");
+  EXPECT_EQ(data.AppodealParams.IosAdMobAppId, "kept");  // an absent member keeps its value
+  EXPECT_EQ(data.HMSParams.InterstitialAdId + data.HMSParams.RewardedAdId + data.HMSParams.BannerAdId, "hihrhb");
+  EXPECT_EQ(data.AppKeyParams.IosAppkey + data.AppKeyParams.AndroidAppKey, "kika");
+  EXPECT_EQ(data.AppsflyerParams.DevKey + data.AppsflyerParams.IosAppId, "dkid1");
+  EXPECT_TRUE(data.AppsflyerParams.IosWaitForAdsInitialization);
+  EXPECT_TRUE(data.AppsflyerParams.AndroidWairForAdsInitialization);
+  EXPECT_EQ(data.TenjinParams.ApiKey, "tk");
 }
 
 TEST(StaticData, ChestItemsSplitIntoGuaranteedAndDrawn) {

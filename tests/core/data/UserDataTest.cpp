@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/data/PrivacyData.h"
 #include "core/data/ResourceStaticData.h"
 #include "core/data/StaticDataContainer.h"
@@ -42,6 +44,8 @@ TEST(UserData, ItemAmountOperations) {
       {"add 0 to 4 keeps 4", 4, true, 0, 4, 1},
       {"add 2 to a negative entry removes it", -5, true, 2, std::nullopt, 1},
       {"add 2 to 3", 3, true, 2, 5, 1},
+      {"add past the top stops at the top", 2147483000, true, 1000, 2147483647, 1},
+      {"add the largest delta to the top", 2147483647, true, 2147483647, 2147483647, 1},
       {"set 0 on nothing makes an entry of 0", std::nullopt, false, 0, 0, 1},
       {"set -2 on nothing makes an entry of -2", std::nullopt, false, -2, -2, 1},
       {"set 7 on 7 does nothing", 7, false, 7, 7, 0},
@@ -92,10 +96,18 @@ TEST(UserData, HasNeedAndBulkOperations) {
   EXPECT_EQ(need[1].Ident, "Gems");
   EXPECT_EQ(need[1].Amount, 3);
   EXPECT_TRUE(user.NeedItems({{Resource, "Coins", 15}}).empty());
+  // A need computed against a stored negative amount stops at the top of the range.
+  user.SetResourceAmount("Debt", -10);
+  auto huge = user.NeedItems({{Resource, "Debt", 2147483647}});
+  ASSERT_EQ(huge.size(), 1u);
+  EXPECT_EQ(huge[0].Amount, 2147483647);
 
   user.RemoveItems({{Resource, "Coins", 15}, {Chest, "Box", 1}});
   EXPECT_EQ(user.GetResourceAmount("Coins"), 0);
   EXPECT_EQ(user.GetItemAmount(Chest, "Box"), 1);
+  // Removing the lowest amount there is adds the largest one, not the lowest again.
+  user.RemoveItems({{Resource, "Coins", std::numeric_limits<int32_t>::min()}});
+  EXPECT_EQ(user.GetResourceAmount("Coins"), std::numeric_limits<int32_t>::max());
 }
 
 TEST(UserData, GetItemsMatchesTheRecordKind) {

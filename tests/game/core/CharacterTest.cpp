@@ -73,6 +73,19 @@ TEST_F(CharacterAITest, StopsWithinTheStoppingDistanceAndStartsBeyondTheThreshol
   EXPECT_NEAR(glm::length(ai->state.move), 0.5f, 1e-5f);
 }
 
+TEST_F(CharacterAITest, TargetStraightAboveGivesAUnitDirectionInTheFigurePlane) {
+  target->SetPosition({0.0f, 3.0f, 0.0f});
+  Frames(1);
+  EXPECT_NEAR(glm::length(ai->state.move), 1.0f, 1e-5f);
+  EXPECT_NEAR(glm::dot(ai->state.move, self->up()), 0.0f, 1e-5f);
+  // Tilted figure: the direction stays perpendicular to its own up.
+  self->SetRotation(glm::quat(glm::vec3(0.0f, 0.0f, glm::radians(90.0f))));
+  target->SetPosition(self->up() * 3.0f);
+  Frames(1);
+  EXPECT_NEAR(glm::length(ai->state.move), 1.0f, 1e-5f);
+  EXPECT_NEAR(glm::dot(ai->state.move, self->up()), 0.0f, 1e-5f);
+}
+
 TEST_F(CharacterAITest, StandingHalfASecondSelectsTheAttackAndMovingResetsIt) {
   At(0.2f);
   Seconds(0.4);

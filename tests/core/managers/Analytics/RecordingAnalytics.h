@@ -43,10 +43,10 @@ class RecordingAnalyticsManager : public ru::tovrik::core::Managers::Analytics::
  protected:
   void AddConfiguredManagers() override {
     a = AddManager<RecordingAnalytics>();
-    a->tag = "a";
+    a->tag = std::string("a");  // moved in: GCC 12 warns falsely (-Wrestrict) on assigning the literal
     a->log = &log;
     b = AddManager<RecordingAnalytics>();
-    b->tag = "b";
+    b->tag = std::string("b");
     b->log = &log;
   }
 };
