@@ -64,7 +64,7 @@ TEST_F(EnemyTest, LocksOnAlongEitherRayAndRuns) {
 
 TEST_F(EnemyTest, AWallBlocksTheSightUntilItIsGone) {
   Character* enemy = MakeEnemy({0, 0, 0});
-  Character* hero = Figure("Hero", {-4, 0, 0});
+  Figure("Hero", {-4, 0, 0});  // the figure the wall hides
   engine::Node* wall = Box("Wall", {-2, 1, 0}, {0.3f, 3, 3}, "Untagged", k::Layers::GROUND_OBJECTS);
   Seconds(0.5);
   EXPECT_FALSE(enemy->enemyAi()->IsTargetFounded());
