@@ -8,19 +8,12 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "fuzz/FuzzEngine.h"
 #include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string assets = fuzz::ScratchFolder() + "/assets";
-  static std::unique_ptr<engine::Engine> engineInstance = [] {
-    engine::Log::SetConsoleEnabled(false);
-    std::filesystem::create_directories(assets + "/Resources");
-    std::filesystem::copy_file(std::string(TOVRIK_ASSETS_DIR) + "/ProjectSettings.json", assets + "/ProjectSettings.json",
-                               std::filesystem::copy_options::overwrite_existing);
-    engine::EngineOptions options;
-    options.assetsDir = assets;
-    return std::make_unique<engine::Engine>(std::move(options));
-  }();
+  static std::unique_ptr<engine::Engine> engineInstance = fuzz::EngineOnScratchContent(assets);
   fuzz::WriteFile(assets + "/Resources/Fuzz.json", data, size);
   (void)engineInstance->resources().LoadAsset("Fuzz");
   engineInstance->resources().UnloadUnused();
