@@ -5,6 +5,7 @@
 #include "core/managers/ChestsManager.h"
 #include "core/managers/GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/platform/JavaBridge.h"
 
 namespace ru::tovrik::core::Data::Dynamic {
 
@@ -29,7 +30,8 @@ void DynamicDataContainer::CheckAllFirstInitChests() {
     return;
   }
   CheckFirstInitChests(data->BaseParams.UserFirstInitChests);
-  CheckFirstInitChests(data->BaseParams.AndroidUserFirstInitChests);
+  // The platform's own list comes after the common one (a desktop build has none; iOS is not built).
+  if (engine::platform::RunningOnAndroid()) CheckFirstInitChests(data->BaseParams.AndroidUserFirstInitChests);
 }
 
 void DynamicDataContainer::CheckFirstInitChests(const std::vector<std::shared_ptr<Static::ChestStaticData>>& chests) {

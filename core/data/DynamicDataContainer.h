@@ -32,6 +32,7 @@ class DynamicDataContainer : public IBaseManager {
   virtual void Init();
   // Only when no stored user record exists, before Init: grants the first-run chests.
   virtual void FirstInit();
+  // Grants the never-opened chests of the common first-run list, then, on Android, of the Android list.
   void CheckAllFirstInitChests();
   void CheckFirstInitChests(const std::vector<std::shared_ptr<Static::ChestStaticData>>& chests);
 
