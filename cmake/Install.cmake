@@ -1,16 +1,12 @@
 # Install and package.
-#   cmake --install <build> --prefix <prefix>   puts the game under <prefix>: bin/tovrik, the layer libraries
-#                                               in lib/tovrik/, the content in share/tovrik/, a desktop
+#   cmake --install <build> --prefix <prefix>   puts the game under <prefix>: bin/tovrik (the layers are
+#                                               linked into it), the content in share/tovrik/, a desktop
 #                                               entry and its icon;
 #   make package                                builds the "shipping" configuration and a Debian package
 #                                               of it (build/shipping/tovrik_<version>_<arch>.deb).
 # The executable finds its content next to itself (bin/../share/tovrik), so an installed or unpacked game
 # runs from any folder; only development builds fall back to the source tree.
-get_property(layer_targets GLOBAL PROPERTY TOVRIK_LAYER_TARGETS)
-set_target_properties(tovrik PROPERTIES INSTALL_RPATH "$ORIGIN/../lib/tovrik")
-set_target_properties(${layer_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS tovrik RUNTIME DESTINATION bin)
-install(TARGETS ${layer_targets} LIBRARY DESTINATION lib/tovrik NAMELINK_SKIP)
 install(DIRECTORY ${TOVRIK_ROOT}/assets/ DESTINATION share/tovrik)
 install(FILES ${TOVRIK_ROOT}/app/desktop/tovrik.desktop DESTINATION share/applications)
 install(FILES ${TOVRIK_ROOT}/assets/Resources/Icons/Resources/Skin.Red.png DESTINATION share/icons/hicolor/128x128/apps
@@ -28,12 +24,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # what is loaded by name at run time: the fonts and the Mesa drivers for the window and offscreen pictures
 # (the CJK font only for those languages).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(private_dirs "")
-foreach(layer ${layer_targets})
-  get_target_property(dir ${layer} BINARY_DIR)
-  list(APPEND private_dirs ${dir})
-endforeach()
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${private_dirs})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 include(CPack)

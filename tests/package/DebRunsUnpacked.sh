@@ -27,7 +27,9 @@ for needed in libbullet libsdl2 libsqlite3; do
 done
 if grep -q -- '-dev' <<<"$depends"; then echo "Depends names a development package" >&2; exit 1; fi
 
-if grep -rlF "$source_tree" "$work/root/usr/bin" "$work/root/usr/lib"; then
+binaries=("$work/root/usr/bin")
+[[ -d "$work/root/usr/lib" ]] && binaries+=("$work/root/usr/lib")
+if grep -rlF "$source_tree" "${binaries[@]}"; then
   echo "the binaries above name the source tree $source_tree" >&2
   exit 1
 fi
