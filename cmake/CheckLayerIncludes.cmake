@@ -1,6 +1,7 @@
 # cmake -DROOT=<repository root> -P cmake/CheckLayerIncludes.cmake
 # Fails (and names every offending line) when a file includes a header of a layer above its own. The order,
-# bottom to top: engine, packages, core, publisher, game, app. Packages do not include each other.
+# bottom to top: engine, packages, core, publisher, game, app. Packages do not include each other. An
+# internal header (a name ending in Internal.h or Impl.h) is included only by the files of its own folder.
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayerIncludes: pass -DROOT=<repository root>")
 endif()
@@ -17,6 +18,13 @@ foreach(layer ${layers})
     foreach(line ${lines})
       string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" target "${line}")
       string(REGEX MATCH "^[^/]+" top "${target}")
+      if(target MATCHES "(Internal|Impl)\\.h$")
+        get_filename_component(targetFolder ${target} DIRECTORY)
+        get_filename_component(ownFolder ${shown} DIRECTORY)
+        if(NOT targetFolder STREQUAL ownFolder)
+          list(APPEND faults "${shown}: includes \"${target}\", internal to ${targetFolder}")
+        endif()
+      endif()
       list(FIND layers "${top}" targetRank)
       if(targetRank GREATER rank)
         list(APPEND faults "${shown}: ${layer} includes \"${target}\" from ${top}, a layer above it")

@@ -118,10 +118,6 @@ class Engine {
     return it == _serviceIndex.end() ? nullptr : static_cast<T*>(it->second);
   }
 
-  // Internal (EngineLocal): the engine's value for a process-wide slot, made by `make` on first use;
-  // destroyed when the engine ends, after the objects and services. Safe from any thread.
-  void* LocalSlot(const void* key, std::shared_ptr<void> (*make)());
-
   // Hooks a callback into a phase; lower priority runs first. Returns an id for RemovePhaseCallback.
   // `section` is where a profile counts its time (by default: FixedStep physics, Render rendering,
   // the rest components).
@@ -147,7 +143,18 @@ class Engine {
   void EndBuild(Node* builtRoot);
   bool building() const { return _buildDepth > 0; }
 
-  // Internal: called by Node/Behaviour.
+  uint64_t frameCount() const { return _time.frameCount; }
+  // Times every frame into `profile` (null: stop). The profile must outlive its attachment.
+  void SetProfile(FrameProfile* profile) { _profile = profile; }
+
+ private:
+  // The hooks of the object model (nodes, behaviours, routines, engine-local slots) are reached only
+  // through engine/core/EngineInternal.h, which no file outside engine/core includes.
+  friend class EngineInternal;
+  template <class T>
+  friend class EngineLocal;
+
+  void* LocalSlot(const void* key, std::shared_ptr<void> (*make)());
   void OnComponentAttached(Component* component);
   void OnNodeActivated(Node* node);
   void OnNodeDeactivated(Node* node);
@@ -158,12 +165,7 @@ class Engine {
   void AddInvoke(Behaviour* owner, const std::string& name, double delay, double rate, std::function<void()> fn);
   void CancelInvoke(Behaviour* owner, const std::string* name);
   bool IsInvoking(const Behaviour* owner, const std::string& name) const;
-  uint64_t frameCount() const { return _time.frameCount; }
-  bool inEndOfFramePass() const { return _inEndOfFramePass; }
-  // Times every frame into `profile` (null: stop). The profile must outlive its attachment.
-  void SetProfile(FrameProfile* profile) { _profile = profile; }
 
- private:
   struct Invocation {
     Behaviour* owner;
     std::shared_ptr<LifeToken> life;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -98,8 +99,8 @@ void Node::SetActive(bool active) {
   if (wasActive == isActive) return;
   Engine* engine = Engine::TryCurrent();
   if (!engine) return;
-  if (isActive) engine->OnNodeActivated(this);
-  else engine->OnNodeDeactivated(this);
+  if (isActive) EngineInternal::OnNodeActivated(*engine, this);
+  else EngineInternal::OnNodeDeactivated(*engine, this);
 }
 
 Node* Node::root() {
@@ -169,8 +170,8 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
   MarkTransformDirty();
   bool isActive = activeInHierarchy();
   if (Engine* engine = Engine::TryCurrent(); engine && wasActive != isActive) {
-    if (isActive) engine->OnNodeActivated(this);
-    else engine->OnNodeDeactivated(this);
+    if (isActive) EngineInternal::OnNodeActivated(*engine, this);
+    else EngineInternal::OnNodeDeactivated(*engine, this);
   }
 }
 
@@ -359,7 +360,7 @@ void Node::Attach(std::unique_ptr<Component> component, int executionOrder) {
   component->_executionOrder = executionOrder;
   Component* raw = component.get();
   _components.push_back(std::move(component));
-  if (Engine* engine = Engine::TryCurrent()) engine->OnComponentAttached(raw);
+  if (Engine* engine = Engine::TryCurrent()) EngineInternal::OnComponentAttached(*engine, raw);
 }
 
 std::vector<Component*> Node::components() const {

@@ -1,6 +1,7 @@
 #include "engine/core/Routine.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -48,7 +49,7 @@ void SetWait(RoutineState* state, std::coroutine_handle<> h, RoutineWait wait, d
   state->current = h;
   state->wait = wait;
   state->waitFrame = engine.frameCount();
-  state->waitSetDuringEndOfFrame = engine.inEndOfFramePass();
+  state->waitSetDuringEndOfFrame = EngineInternal::InEndOfFramePass(engine);
   state->predicate = std::move(predicate);
   switch (wait) {
     case RoutineWait::GameSeconds: state->until = engine.time().time + seconds; break;

@@ -192,7 +192,7 @@ TEST_F(LevelControllerTest, ADeathVibratesAndAfterAWinTheFiguresNoLongerCount) {
   ASSERT_TRUE(hero);
   haptics->calls.clear();  // the button taps' own feedback
   hero->OnDead.Raise();  // a figure dying after the win
-  EXPECT_FALSE(E().IsInvoking(&Controller(), "RestartLevel")) << "the won level is not restarted";
+  EXPECT_FALSE(Controller().IsInvoking("RestartLevel")) << "the won level is not restarted";
   EXPECT_TRUE(haptics->calls.empty());
 }
 
