@@ -17,8 +17,10 @@
 #include "game/core/LevelButton.h"
 #include "packages/camera_rig/CameraTargetGroup.h"
 #include "packages/haptics/HapticsService.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/Engine.h"
 #include "game/SampleSceneManager.h"
+#include "game/ShopManager.h"
 #include "game/data/GameDynamicDataContainer.h"
 #include "game/data/GameStaticDataContainer.h"
 #include "game/tools/LevelRunner.h"
@@ -115,7 +117,8 @@ TEST_F(LevelFlowTest, TheSameTapsGiveTheSameOutcome) {
   EXPECT_NE(first.back().find("\"outcome\":\"win\""), std::string::npos);
 }
 
-// What the controller sets up around a level: the camera group, the palette, the menu; deaths and wins.
+// What the controller sets up around a level: the camera group, the palette, the menu, the skin bearer;
+// deaths and wins.
 class LevelControllerTest : public LevelFlowTest {};
 
 TEST_F(LevelControllerTest, TheCameraGroupHoldsTheLevelBoundsAndEveryButtonWithItsMargin) {
@@ -160,6 +163,50 @@ TEST_F(LevelControllerTest, TheRestartButtonMakesTheMenuDeafBeforeTheRestart) {
   ASSERT_TRUE(raycaster && raycaster->enabled());
   ASSERT_TRUE(tests::TapNode(E(), "MainUi.RestartButton"));
   EXPECT_FALSE(raycaster->enabled()) << "a second tap during the restart must reach nothing";
+}
+
+// A level placed by hand under "LevelContainer": the hero, and the skin bearer inside a group beside a sign.
+TEST_F(LevelControllerTest, WithNoSkinLeftTheBearerIsHiddenWithItsCharacterGroupOrAlone) {
+  struct Case {
+    const char* group;
+    bool everySkinOwned;
+    bool groupHidden;
+    bool bearerHidden;
+  } cases[] = {
+      {"Bonus CHARACTER spot", false, false, false},  // a skin to win: the bearer is in play
+      {"Bonus CHARACTER spot", true, true, false},    // the name holds "character" in any case: the group goes
+      {"Bonus spot", true, false, true},              // any other parent stays; the bearer alone goes
+  };
+  auto* shop = GameManager::instance->GetManager<ru::tovrik::game::ShopManager>();
+  const auto* skins = GameStaticDataContainer::Current()->Shop->GetSkins(ru::tovrik::game::Data::SkinType::Skin);
+  ASSERT_TRUE(skins && !skins->empty());
+  engine::Node* container = tests::FindNodeByPath("LevelContainer");
+  ASSERT_TRUE(container);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + (c.everySkinOwned ? ", every skin owned" : ", a skin left"));
+    if (c.everySkinOwned)
+      for (const auto& skin : *skins) shop->AddSkin(*skin);
+    Controller().Release();
+    while (container->childCount() > 0) engine::DestroyImmediate(container->GetChild(0));
+    engine::Node* level = engine::Node::Create("HandLevel", container);
+    ASSERT_TRUE(engine::InstantiatePath("Prefabs/Characters/Hero", level));
+    engine::Node* group = engine::Node::Create(c.group, level);
+    engine::Node* bearer = engine::InstantiatePath("Prefabs/Characters/SkinBearer", group);
+    ASSERT_TRUE(bearer);
+    engine::Node* sign = engine::Node::Create("Sign", group);
+    Controller().Init();
+
+    ASSERT_EQ(Controller().level(), level);
+    ASSERT_TRUE(Controller().character());
+    EXPECT_EQ(group->activeSelf(), !c.groupHidden);
+    EXPECT_EQ(bearer->activeSelf(), !c.bearerHidden);
+    EXPECT_EQ(sign->activeInHierarchy(), !c.groupHidden);
+    bool inPlay = !c.everySkinOwned;
+    EXPECT_EQ(bearer->activeInHierarchy(), inPlay);
+    EXPECT_EQ(Controller().skin() != nullptr, inPlay) << "a hidden bearer must not hold the win back";
+    EXPECT_EQ(Dynamic().Temp.CurrentSkinStatus,
+              inPlay ? ru::tovrik::game::Data::SkinStatus::Active : ru::tovrik::game::Data::SkinStatus::Inactive);
+  }
 }
 
 // Records the feedback the vibration back-end asks for.
