@@ -20,6 +20,15 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(GIFLIB REQUIRED IMPORTED_TARGET libgif)
 pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
 
+# Libraries only some runs use are opened at run time by their library name (engine/platform/SharedLibrary),
+# not linked: their targets give the headers only.
+function(tovrik_headers_only name from)
+  add_library(${name} INTERFACE IMPORTED)
+  get_target_property(dirs ${from} INTERFACE_INCLUDE_DIRECTORIES)
+  target_include_directories(${name} INTERFACE ${dirs})
+endfunction()
+tovrik_headers_only(tovrik::curl_headers CURL::libcurl)
+
 # Debian's Bullet ships only a .pc file; give it a stable target name.
 add_library(tovrik::bullet INTERFACE IMPORTED)
 target_link_libraries(tovrik::bullet INTERFACE PkgConfig::BULLET)

@@ -1,7 +1,5 @@
 #include "publisher/NetTime.h"
 
-#include <curl/curl.h>
-
 #include "engine/assets/TypeRegistry.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/ui/Text.h"
@@ -31,9 +29,9 @@ NetDateTime NetTime::GetNetDateTime(const std::string& url, long timeoutMs) {
 }
 
 std::optional<NetDateTime> NetTime::ParseDateHeader(const std::string& value) {
-  std::time_t t = curl_getdate(value.c_str(), nullptr);
-  if (t == -1) return std::nullopt;
-  return NetDateTime::FromUnixLocal(t);
+  auto t = engine::platform::ParseHttpDate(value);
+  if (!t) return std::nullopt;
+  return NetDateTime::FromUnixLocal(*t);
 }
 
 void NetTime::Start() { StartRoutine(DisplayRoutine()); }

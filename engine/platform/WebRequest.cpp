@@ -2,16 +2,41 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include <curl/curl.h>
+
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine::platform {
 namespace {
 
-void EnsureCurlGlobal() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the TLS, Kerberos and LDAP libraries behind it are opened at the first request: most runs
+// never make one.
+struct Curl {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) init = nullptr;
+  decltype(&curl_easy_setopt) setopt = nullptr;
+  decltype(&curl_easy_perform) perform = nullptr;
+  decltype(&curl_easy_getinfo) getinfo = nullptr;
+  decltype(&curl_easy_strerror) strerror = nullptr;
+  decltype(&curl_easy_cleanup) cleanup = nullptr;
+  decltype(&curl_getdate) getdate = nullptr;
+  std::string error;  // why it is not available; "" when it is
+};
+
+const Curl& CurlLibrary() {
+  static const Curl curl = [] {
+    Curl c;
+    static SharedLibrary library("libcurl.so.4");
+    bool ok = library.Bind(c.globalInit, "curl_global_init") & library.Bind(c.init, "curl_easy_init") &
+              library.Bind(c.setopt, "curl_easy_setopt") & library.Bind(c.perform, "curl_easy_perform") &
+              library.Bind(c.getinfo, "curl_easy_getinfo") & library.Bind(c.strerror, "curl_easy_strerror") &
+              library.Bind(c.cleanup, "curl_easy_cleanup") & library.Bind(c.getdate, "curl_getdate");
+    if (ok) c.globalInit(CURL_GLOBAL_DEFAULT);
+    else c.error = "no web access (" + library.error() + ")";
+    return c;
+  }();
+  return curl;
 }
 
 struct Transfer {
@@ -68,42 +93,54 @@ WebResponse HttpGet(const std::string& url, const WebRequestOptions& options) {
     response.error = "unsupported address (only http and https are allowed)";
     return response;
   }
-  EnsureCurlGlobal();
-  CURL* curl = curl_easy_init();
+  const Curl& api = CurlLibrary();
+  if (!api.error.empty()) {
+    response.error = api.error;
+    return response;
+  }
+  CURL* curl = api.init();
   if (!curl) {
     response.error = "cannot create a request";
     return response;
   }
   Transfer transfer{&response, options.maxBodyBytes};
   char errorBuffer[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.timeoutMs);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.timeoutMs);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM: safe with threads
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "tovrik");
-  CURLcode code = curl_easy_perform(curl);
+  api.setopt(curl, CURLOPT_URL, url.c_str());
+  api.setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+  api.setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  api.setopt(curl, CURLOPT_TIMEOUT_MS, options.timeoutMs);
+  api.setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.timeoutMs);
+  api.setopt(curl, CURLOPT_NOSIGNAL, 1L);  // time-outs without SIGALRM: safe with threads
+  api.setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  api.setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  api.setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  api.setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  api.setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  api.setopt(curl, CURLOPT_USERAGENT, "tovrik");
+  CURLcode code = api.perform(curl);
   if (code == CURLE_OK) {
     response.ok = true;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    api.getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   } else {
     response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
     response.error = transfer.tooLarge ? std::string("answer larger than the allowed size")
                      : errorBuffer[0]  ? std::string(errorBuffer)
-                                       : std::string(curl_easy_strerror(code));
+                                       : std::string(api.strerror(code));
     response.headers.clear();
     response.body.clear();
   }
-  curl_easy_cleanup(curl);
+  api.cleanup(curl);
   return response;
+}
+
+std::optional<std::time_t> ParseHttpDate(const std::string& value) {
+  const Curl& api = CurlLibrary();
+  if (!api.error.empty()) return std::nullopt;
+  std::time_t t = api.getdate(value.c_str(), nullptr);
+  if (t == -1) return std::nullopt;
+  return t;
 }
 
 }  // namespace engine::platform

@@ -1,4 +1,6 @@
 #pragma once
+#include <ctime>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,5 +27,9 @@ struct WebRequestOptions {
 
 // Blocking GET on the calling thread. Only http and https addresses are accepted.
 WebResponse HttpGet(const std::string& url, const WebRequestOptions& options = {});
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT", and the older forms HTTP allows) as seconds since 1970
+// UTC; none when it does not parse.
+std::optional<std::time_t> ParseHttpDate(const std::string& value);
 
 }  // namespace engine::platform
