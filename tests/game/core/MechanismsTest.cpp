@@ -1,5 +1,7 @@
-// Level mechanisms without bodies: button rules, step platform, rotators and the swing platform.
+// Level mechanisms: button rules, step platform, rotators, the swing platform and trampolines.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +14,12 @@
 #include "game/core/Level14Rotator.h"
 #include "game/core/LevelButton.h"
 #include "game/core/RotatedPlatform.h"
+#include "game/core/Trampoline.h"
 #include "game/core/utils/ManagerLookup.h"
 #include "game/core/utils/MathUtils.h"
 #include "game/data/GameDynamicDataContainer.h"
 #include "packages/haptics/HapticsService.h"
+#include "tests/game/core/FigureFixture.h"
 #include "tests/support/GameTest.h"
 
 using namespace ru::tovrik::game;
@@ -255,4 +259,107 @@ TEST(RotatedPlatformInspector, MapsAnglesIntoMinus90To270) {
   EXPECT_EQ(RotatedPlatform::InspectorRotation(271.0f), -89.0f);
   EXPECT_EQ(RotatedPlatform::InspectorRotation(270.0f), 270.0f);
   EXPECT_EQ(RotatedPlatform::InspectorRotation(45.0f), 45.0f);
+}
+
+// Trampolines with bodies: a pad built like the shipped one (a tagged root carrying the component, a box
+// child to land on) and the figures that land on it.
+namespace {
+
+// Stands in for the bounce feedback: counts the throws and keeps, for each, what the figure's bodies held
+// at that moment (the throw activates it right after the impulses, before the physics step).
+class ThrowProbe : public engine::Behaviour {
+ public:
+  struct Body {
+    std::string tag;
+    glm::vec3 momentum{0.0f};
+    glm::vec3 angularVelocity{0.0f};
+  };
+  engine::Node* figure = nullptr;
+  std::vector<std::vector<Body>> throws;
+  void OnEnable() override {
+    std::vector<Body> bodies;
+    if (figure)
+      for (auto* body : figure->GetComponentsInChildren<engine::Rigidbody>())
+        bodies.push_back({body->node()->tag, body->mass() * body->velocity(), body->angularVelocity()});
+    throws.push_back(std::move(bodies));
+  }
+  void LateUpdate() override { node()->SetActive(false); }
+};
+
+}  // namespace
+
+class TrampolineTest : public tests::FigureTest {
+ protected:
+  Trampoline* Pad(glm::vec3 position, glm::quat rotation, glm::vec3 force) {
+    engine::Node* pad = engine::Node::Create("Trampoline");
+    pad->tag = k::Tags::TRAMPOLINE;
+    pad->SetLayer(k::Layers::TRAMPOLINE);
+    pad->SetPosition(position);
+    pad->SetRotation(rotation);
+    engine::Node* top = Box("Top", {0, 0, 0}, {2, 0.5f, 2}, k::Tags::TRAMPOLINE, k::Layers::TRAMPOLINE);
+    top->SetParent(pad, false);
+    top->SetLocalPosition({0, -0.25f, 0});  // the landing face is the pad's own plane
+    auto* trampoline = pad->AddComponent<Trampoline>();
+    trampoline->Force = force;
+    engine::Node* bounce = engine::Node::Create("Bounce", pad);
+    bounce->SetActive(false);
+    probe = bounce->AddComponent<ThrowProbe>();
+    trampoline->BounceAnimation = bounce;
+    return trampoline;
+  }
+  ThrowProbe* probe = nullptr;
+};
+
+TEST_F(TrampolineTest, ThrowsOnceWhileAFigureRestsOnItAndAgainOnlyAfterItLeftAndCameBack) {
+  // Force zero on a pad at the origin: each throw only stops the parts, so they stay where they land.
+  Pad({0, 0, 0}, glm::quat(1, 0, 0, 0), {0, 0, 0});
+  // A figure reduced to what the trampoline reads: two body parts of one kind under a Character (without
+  // a rig it never goes limp or walks, so nothing but the pad moves the parts).
+  engine::Node* figure = engine::Node::Create("Crate");
+  figure->AddComponent<Character>();
+  probe->figure = figure;
+  std::vector<engine::Node*> parts;
+  for (float x : {-0.4f, 0.4f}) {
+    parts.push_back(Box("Part", {x, 0.4f, 0}, {0.3f, 0.3f, 0.3f}, k::Tags::PUPPET_PHYSICS, k::Layers::PUPPET_PHYSICS,
+                        true));
+    parts.back()->SetParent(figure);
+  }
+  Seconds(2.0);
+  EXPECT_EQ(probe->throws.size(), 1u) << "both parts land in one step and then rest on the pad";
+
+  for (engine::Node* part : parts)
+    part->GetComponent<engine::Rigidbody>()->SetPosition(part->position() + glm::vec3(0, 1, 0));
+  Seconds(2.0);
+  EXPECT_EQ(probe->throws.size(), 2u) << "lifted off and dropped back: one more throw";
+}
+
+TEST_F(TrampolineTest, TheImpulseIsThePadsWorldPointOfForceOnEveryPartOfTheTouchingKind) {
+  // Moved and turned a quarter about the vertical: Force (3, 6, 0) as a local point lands at
+  // (2, 0.5, -1) + (0, 6, -3).
+  const glm::vec3 position{2.0f, 0.5f, -1.0f};
+  Pad(position, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), {3.0f, 6.0f, 0.0f});
+  const glm::vec3 expected{2.0f, 6.5f, -4.0f};
+  Character* hero = Figure("Hero", position + glm::vec3(0, 0.3f, 0));
+  ASSERT_TRUE(hero);
+  probe->figure = hero->node();
+  // A body of another kind under the same figure, held still in the air: the throw leaves it alone.
+  engine::Node* satchel = Box("Satchel", position + glm::vec3(0, 3, 3), {0.2f, 0.2f, 0.2f}, "Untagged",
+                              k::Layers::IGNORE_ALL, true);
+  satchel->GetComponent<engine::Rigidbody>()->SetUseGravity(false);
+  satchel->SetParent(hero->node());
+
+  ASSERT_TRUE(E().RunUntil([&] { return !probe->throws.empty(); }, 1.0));
+  int thrown = 0;
+  for (const auto& body : probe->throws.front()) {
+    if (body.tag != k::Tags::PUPPET_PHYSICS) {
+      EXPECT_EQ(glm::length(body.momentum), 0.0f) << "a body of another kind";
+      continue;
+    }
+    ++thrown;
+    // Mass times velocity right after the throw is the impulse; given at the centre, it turns nothing.
+    EXPECT_NEAR(glm::length(body.momentum - expected), 0.0f, 1e-3f)
+        << body.momentum.x << ", " << body.momentum.y << ", " << body.momentum.z;
+    EXPECT_LT(glm::length(body.angularVelocity), 1e-4f);
+  }
+  EXPECT_GT(thrown, 1) << "the figure's body parts were seen at the throw";
 }
