@@ -333,47 +333,51 @@ glm::vec3 PhysicsWorld::LocalCenterOfMass(const Rigidbody* body) const {
   return rec->comLocal / glm::max(s, glm::vec3(1e-6f));
 }
 
+namespace {
+
+// Where a force acts: through the centre of mass, as a torque, or at a point `arm` away from the centre.
+enum class ForceTarget { Centre, Torque, AtPoint };
+
+// The one reading of ForceMode. Force and Acceleration act over the coming step, Impulse and VelocityChange
+// at once; Acceleration and VelocityChange ignore the mass, so their amount is scaled by it (by the inertia
+// for a torque). A velocity change through the centre or as a torque is added to the velocity itself, with
+// no round trip through the mass (runs and level times depend on these exact roundings).
+void ApplyForce(btRigidBody& bt, ForceTarget target, btVector3 amount, ForceMode mode, const btVector3& arm) {
+  const bool instant = mode == ForceMode::Impulse || mode == ForceMode::VelocityChange;
+  const bool massFree = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
+  if (mode == ForceMode::VelocityChange && target == ForceTarget::Centre) {
+    bt.setLinearVelocity(bt.getLinearVelocity() + amount * bt.getLinearFactor());
+  } else if (mode == ForceMode::VelocityChange && target == ForceTarget::Torque) {
+    bt.setAngularVelocity(bt.getAngularVelocity() + amount * bt.getAngularFactor());
+  } else {
+    if (massFree && target == ForceTarget::Torque) amount = bt.getInvInertiaTensorWorld().inverse() * amount;
+    else if (massFree) amount = amount / bt.getInvMass();
+    switch (target) {
+      case ForceTarget::Centre: instant ? bt.applyCentralImpulse(amount) : bt.applyCentralForce(amount); break;
+      case ForceTarget::Torque: instant ? bt.applyTorqueImpulse(amount) : bt.applyTorque(amount); break;
+      case ForceTarget::AtPoint: instant ? bt.applyImpulse(amount, arm) : bt.applyForce(amount, arm); break;
+    }
+  }
+  bt.activate(true);
+}
+
+}  // namespace
+
 void PhysicsWorld::AddForce(Rigidbody* body, const glm::vec3& force, ForceMode mode) {
   BodyRec* rec = _impl->Ready(body);
-  if (!rec || !rec->isDynamic()) return;
-  btRigidBody* bt = rec->bt.get();
-  btVector3 f = ToBt(force);
-  switch (mode) {
-    case ForceMode::Force: bt->applyCentralForce(f); break;
-    case ForceMode::Acceleration: bt->applyCentralForce(f / bt->getInvMass()); break;
-    case ForceMode::Impulse: bt->applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: bt->setLinearVelocity(bt->getLinearVelocity() + f * bt->getLinearFactor()); break;
-  }
-  bt->activate(true);
+  if (rec && rec->isDynamic()) ApplyForce(*rec->bt, ForceTarget::Centre, ToBt(force), mode, btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::AddTorque(Rigidbody* body, const glm::vec3& torque, ForceMode mode) {
   BodyRec* rec = _impl->Ready(body);
-  if (!rec || !rec->isDynamic()) return;
-  btRigidBody* bt = rec->bt.get();
-  btVector3 t = ToBt(torque);
-  switch (mode) {
-    case ForceMode::Force: bt->applyTorque(t); break;
-    case ForceMode::Acceleration: bt->applyTorque(bt->getInvInertiaTensorWorld().inverse() * t); break;
-    case ForceMode::Impulse: bt->applyTorqueImpulse(t); break;
-    case ForceMode::VelocityChange: bt->setAngularVelocity(bt->getAngularVelocity() + t * bt->getAngularFactor()); break;
-  }
-  bt->activate(true);
+  if (rec && rec->isDynamic()) ApplyForce(*rec->bt, ForceTarget::Torque, ToBt(torque), mode, btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::AddForceAtPosition(Rigidbody* body, const glm::vec3& force, const glm::vec3& point, ForceMode mode) {
   BodyRec* rec = _impl->Ready(body);
   if (!rec || !rec->isDynamic()) return;
-  btRigidBody* bt = rec->bt.get();
-  btVector3 rel = ToBt(point) - bt->getCenterOfMassPosition();
-  btVector3 f = ToBt(force);
-  switch (mode) {
-    case ForceMode::Force: bt->applyForce(f, rel); break;
-    case ForceMode::Acceleration: bt->applyForce(f / bt->getInvMass(), rel); break;
-    case ForceMode::Impulse: bt->applyImpulse(f, rel); break;
-    case ForceMode::VelocityChange: bt->applyImpulse(f / bt->getInvMass(), rel); break;
-  }
-  bt->activate(true);
+  btRigidBody& bt = *rec->bt;
+  ApplyForce(bt, ForceTarget::AtPoint, ToBt(force), mode, ToBt(point) - bt.getCenterOfMassPosition());
 }
 
 Bounds PhysicsWorld::BodyBounds(const Rigidbody* body) const {

@@ -306,6 +306,58 @@ TEST_F(PhysicsTest, ExplosionPushesBodiesWithinItsRadiusOnly) {
   EXPECT_NEAR(near.y, 0.0f, 1e-3f);
 }
 
+// Every force mode through the centre, as a torque and at a point, on a 2 kg unit cube (inertia 1/3 about
+// each axis) over one 0.1 s step: Force and Acceleration act over the step, Impulse and VelocityChange at
+// once; Acceleration and VelocityChange ignore the mass (and the inertia, for a torque).
+TEST_F(PhysicsTest, ForceModesChangeVelocitiesByTheirRule) {
+  const float m = 2.0f, inertia = 1.0f / 3.0f, dt = 0.1f;
+  struct Case {
+    ForceMode mode;
+    float linear;   // velocity change per unit of force
+    float angular;  // angular velocity change per unit of torque
+  };
+  const Case cases[] = {
+      {ForceMode::Force, dt / m, dt / inertia},
+      {ForceMode::Acceleration, dt, dt},
+      {ForceMode::Impulse, 1.0f / m, 1.0f / inertia},
+      {ForceMode::VelocityChange, 1.0f, 1.0f},
+  };
+  struct Bodies {
+    Rigidbody *central, *torque, *atPoint;
+  };
+  std::vector<Bodies> bodies;
+  auto cube = [&](float x) {
+    auto* body = Box("Cube", {x, 0, 0}, {1, 1, 1}, true)->GetComponent<Rigidbody>();
+    body->SetMass(m);
+    body->SetUseGravity(false);
+    body->SetAngularDrag(0.0f);
+    return body;
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    bodies.push_back({cube(i * 10.0f), cube(i * 10.0f + 3), cube(i * 10.0f + 6)});
+  engine.RunFrames(1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    bodies[i].central->AddForce({1, 0, 0}, cases[i].mode);
+    bodies[i].torque->AddTorque({0, 0, 1}, cases[i].mode);
+    // Pushed along x one unit above its centre: the same velocity change as through the centre, and a
+    // spin about -z by the arm times the equivalent impulse (linear change times mass) over the inertia.
+    bodies[i].atPoint->AddForceAtPosition({1, 0, 0}, bodies[i].atPoint->worldCenterOfMass() + glm::vec3(0, 1, 0),
+                                          cases[i].mode);
+  }
+  world().Step(dt);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(int(cases[i].mode));
+    const float linear = cases[i].linear;
+    EXPECT_NEAR(bodies[i].central->velocity().x, linear, 1e-4f * linear);
+    EXPECT_NEAR(glm::length(bodies[i].central->angularVelocity()), 0.0f, 1e-6f);
+    EXPECT_NEAR(bodies[i].torque->angularVelocity().z, cases[i].angular, 1e-4f * cases[i].angular);
+    EXPECT_NEAR(glm::length(bodies[i].torque->velocity()), 0.0f, 1e-6f);
+    EXPECT_NEAR(bodies[i].atPoint->velocity().x, linear, 1e-4f * linear);
+    const float spin = -linear * m / inertia;
+    EXPECT_NEAR(bodies[i].atPoint->angularVelocity().z, spin, 1e-4f * -spin);
+  }
+}
+
 TEST_F(PhysicsTest, AKinematicPlatformMovedThroughItsNodeCarriesABox) {
   Node* platform = Box("Platform", {0, 0, 0}, {4, 0.5f, 4}, true);
   platform->GetComponent<Rigidbody>()->SetIsKinematic(true);
