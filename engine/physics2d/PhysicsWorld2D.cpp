@@ -436,16 +436,16 @@ glm::vec2 PhysicsWorld2D::WorldCenterOfMass(const Rigidbody2D* body) const {
   b2Body* b = Ready(*_impl, body);
   return b ? ToGlm(b->GetWorldCenter()) : glm::vec2(body->node()->TransformPoint(glm::vec3(body->_centerOfMass, 0)));
 }
-void PhysicsWorld2D::AddForce(Rigidbody2D* body, const glm::vec2& force, int mode) {
+void PhysicsWorld2D::AddForce(Rigidbody2D* body, const glm::vec2& force, ForceMode2D mode) {
   b2Body* b = Ready(*_impl, body);
   if (!b || b->GetType() != b2_dynamicBody) return;
-  if (ForceMode2D(mode) == ForceMode2D::Impulse) b->ApplyLinearImpulseToCenter(ToB2(force), true);
+  if (mode == ForceMode2D::Impulse) b->ApplyLinearImpulseToCenter(ToB2(force), true);
   else b->ApplyForceToCenter(ToB2(force), true);
 }
-void PhysicsWorld2D::AddTorque(Rigidbody2D* body, float torque, int mode) {
+void PhysicsWorld2D::AddTorque(Rigidbody2D* body, float torque, ForceMode2D mode) {
   b2Body* b = Ready(*_impl, body);
   if (!b || b->GetType() != b2_dynamicBody) return;
-  if (ForceMode2D(mode) == ForceMode2D::Impulse) b->ApplyAngularImpulse(torque, true);
+  if (mode == ForceMode2D::Impulse) b->ApplyAngularImpulse(torque, true);
   else b->ApplyTorque(torque, true);
 }
 
@@ -519,10 +519,10 @@ glm::vec2 Rigidbody2D::worldCenterOfMass() const {
 glm::vec2 Rigidbody2D::position() const { return glm::vec2(node()->position()); }
 float Rigidbody2D::rotation() const { return glm::degrees(ZAngle(node())); }
 void Rigidbody2D::AddForce(const glm::vec2& force, ForceMode2D mode) {
-  if (auto* w = World2D(); w && _slot) w->AddForce(this, force, int(mode));
+  if (auto* w = World2D(); w && _slot) w->AddForce(this, force, mode);
 }
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
-  if (auto* w = World2D(); w && _slot) w->AddTorque(this, torque, int(mode));
+  if (auto* w = World2D(); w && _slot) w->AddTorque(this, torque, mode);
 }
 void Rigidbody2D::MovePosition(const glm::vec2& p) {
   glm::vec3 old = node()->position();

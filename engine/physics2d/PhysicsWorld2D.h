@@ -9,6 +9,7 @@ namespace engine {
 
 class Rigidbody2D;
 class Collider2D;
+enum class ForceMode2D;
 
 // The 2D physics world of one engine (on Box2D), stepped in every fixed step after the 3D world. Gravity
 // is the x/y of the project gravity. Contacts begun and ended in the step are dispatched after it:
@@ -33,8 +34,8 @@ class PhysicsWorld2D final : public EngineService {
   void SetAngularVelocity(Rigidbody2D* body, float degrees);
   glm::vec2 LocalCenterOfMass(const Rigidbody2D* body) const;
   glm::vec2 WorldCenterOfMass(const Rigidbody2D* body) const;
-  void AddForce(Rigidbody2D* body, const glm::vec2& force, int mode);
-  void AddTorque(Rigidbody2D* body, float torque, int mode);
+  void AddForce(Rigidbody2D* body, const glm::vec2& force, ForceMode2D mode);
+  void AddTorque(Rigidbody2D* body, float torque, ForceMode2D mode);
 
   struct Impl;
 
