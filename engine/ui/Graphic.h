@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
@@ -7,7 +9,9 @@ namespace engine {
 
 class Canvas;
 class RectTransform;
+class Texture;
 class UiDrawList;
+struct UiRect;
 
 // Base of the drawn UI elements (images, texts). A graphic draws its RectTransform's rectangle with its
 // colour times the tint (press feedback) times the alpha of its canvas groups, and, when raycastTarget is
@@ -34,6 +38,13 @@ class Graphic : public Behaviour {
   virtual void Populate(UiDrawList& list, float alpha) const = 0;
   // The colour actually drawn.
   glm::vec4 DrawColor(float alpha) const { return color * tint * glm::vec4(1.0f, 1.0f, 1.0f, alpha); }
+
+ protected:
+  // Appends `rect` (in the RectTransform's own space) as one quad mapped to the screen through `rt`, so
+  // rotated and scaled elements keep their shape, in DrawColor(alpha), showing `uvRect` of `texture`
+  // (null: flat colour).
+  void AddQuad(UiDrawList& list, const RectTransform& rt, const UiRect& rect, float alpha,
+               std::shared_ptr<const Texture> texture, const glm::vec4& uvRect) const;
 };
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Node.h"
-#include "engine/render/UiDrawList.h"
 #include "engine/ui/RectTransform.h"
 
 ENGINE_REGISTER_COMPONENT(engine::Image, "Image");
@@ -23,17 +22,7 @@ void Image::Populate(UiDrawList& list, float alpha) const {
     glm::vec2 c = r.center();
     r = UiRect{c.x - s.x * 0.5f, c.y - s.y * 0.5f, s.x, s.y};
   }
-  glm::mat3 m = rt->LocalToScreen(true);
-  UiQuad quad;
-  glm::vec2 local[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
-  for (int i = 0; i < 4; ++i) {
-    glm::vec3 p = m * glm::vec3(local[i], 1.0f);
-    quad.corners[i] = {p.x, p.y};
-  }
-  quad.color = DrawColor(alpha);
-  quad.texture = texture;
-  quad.uvRect = UiTextureUv(texture);
-  list.AddQuad(quad);
+  AddQuad(list, *rt, r, alpha, texture, UiTextureUv(texture));
 }
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -416,6 +417,35 @@ TEST_F(UiTest, DrawListHoldsCanvasesInOrderWithGroupAlpha) {
   ASSERT_EQ(list.canvases()[1].items.size(), 2u);
   EXPECT_FLOAT_EQ(list.canvases()[1].items[0].quad.color.a, 0.5f);
   EXPECT_EQ(list.canvases()[1].items[1].text.text, "Hi");
+}
+
+// Images and raw images draw their rectangle where the RectTransform puts it, rotated and scaled, corner for
+// corner in GetWorldCorners order, with the raw image's part of its texture.
+TEST_F(UiTest, ImagesDrawTheirRotatedScaledRectangle) {
+  Node* canvas = MakeCanvas("Canvas", 0);
+  Node* holder = MakeRect(canvas, "Holder", {50, -80}, {10, 10});
+  holder->SetLocalRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)));
+  holder->SetLocalScale({2.0f, 1.5f, 1.0f});
+  Node* image = MakeRect(holder, "Image", {20, 10}, {100, 50});
+  image->AddComponent<Image>()->color = {1, 0, 0, 0.5f};
+  Node* raw = MakeRect(holder, "Raw", {-30, 0}, {40, 60});
+  raw->AddComponent<RawImage>()->uvRect = {0.25f, 0.0f, 0.5f, 1.0f};
+  UiDrawList list;
+  engine.Service<UiSystem>().Populate(list);
+  ASSERT_EQ(list.canvases().size(), 1u);
+  const auto& items = list.canvases()[0].items;
+  ASSERT_EQ(items.size(), 2u);
+  Node* nodes[] = {image, raw};
+  for (int i = 0; i < 2; ++i) {
+    auto corners = nodes[i]->GetComponent<RectTransform>()->GetWorldCorners();
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_NEAR(items[i].quad.corners[c].x, corners[c].x, 1e-3f) << nodes[i]->name << " corner " << c;
+      EXPECT_NEAR(items[i].quad.corners[c].y, corners[c].y, 1e-3f) << nodes[i]->name << " corner " << c;
+    }
+  }
+  EXPECT_EQ(items[0].quad.color, glm::vec4(1, 0, 0, 0.5f));
+  EXPECT_EQ(items[0].quad.texture, nullptr);
+  EXPECT_EQ(items[1].quad.uvRect, glm::vec4(0.25f, 0.0f, 0.5f, 1.0f));
 }
 
 TEST(TextEstimate, WrapsAtSpacesAndSplitsLongWords) {
