@@ -56,14 +56,59 @@ void Resources::RegisterLoader(const std::string& extension, Loader loader) { Lo
 
 Resources::Resources(Engine& engine) : _engine(engine), _root(engine.assetsDir() + "/Resources") {}
 
+const Resources::Index& Resources::Listing() const {
+  std::lock_guard lock(_mutex);
+  if (_index) return *_index;
+  auto index = std::make_unique<Index>();
+  auto rank = [](const std::string& ext) {
+    auto it = std::find(Extensions().begin(), Extensions().end(), ext);
+    return it == Extensions().end() ? -1 : int(it - Extensions().begin());
+  };
+  std::unordered_map<std::string, int> bestRank;
+  std::error_code ec;
+  // Folder links are followed like the paths a load opens; the depth bound stops a link loop.
+  constexpr int MAX_DEPTH = 32;
+  fs::recursive_directory_iterator it(
+      _root, fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied, ec);
+  fs::recursive_directory_iterator end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it.depth() >= MAX_DEPTH) it.disable_recursion_pending();
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    const fs::path& file = it->path();
+    int r = rank(file.extension().string());
+    if (r < 0) continue;
+    const std::string& name = file.native();
+    std::string relative = name.compare(0, _root.size() + 1, _root + "/") == 0
+                               ? name.substr(_root.size() + 1)
+                               : fs::relative(file, _root, typeError).generic_string();
+    std::string path = relative.substr(0, relative.size() - file.extension().string().size());
+    auto [best, fresh] = bestRank.emplace(path, r);
+    if (fresh) index->paths.push_back(path);
+    if (fresh || r < best->second) {
+      best->second = r;
+      index->files[path] = _root + "/" + relative;
+    }
+  }
+  std::sort(index->paths.begin(), index->paths.end());
+  _index = std::move(index);
+  return *_index;
+}
+
+void Resources::Rescan() {
+  std::lock_guard lock(_mutex);
+  _index.reset();
+}
+
 std::string Resources::FileFor(const std::string& path) const {
   if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') return "";
-  for (const auto& ext : Extensions()) {
-    std::string file = _root + "/" + path + ext;
-    std::error_code ec;
-    if (fs::is_regular_file(file, ec)) return file;
-  }
-  return "";
+  std::lock_guard lock(_mutex);
+  const Index& index = Listing();
+  auto it = index.files.find(path);
+  if (it == index.files.end() && (path.find("//") != std::string::npos || path.find("./") != std::string::npos ||
+                                  path.back() == '/'))
+    it = index.files.find(fs::path(path).lexically_normal().generic_string());
+  return it == index.files.end() ? "" : it->second;
 }
 
 bool Resources::Exists(const std::string& path) const { return !FileFor(path).empty(); }
@@ -182,20 +227,16 @@ std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path) {
 }
 
 std::vector<std::string> Resources::List(const std::string& folder) const {
-  std::vector<std::string> out;
-  std::error_code ec;
-  fs::path base = fs::path(_root) / folder;
-  if (!fs::is_directory(base, ec)) return out;
-  for (auto& entry : fs::recursive_directory_iterator(base, ec)) {
-    if (!entry.is_regular_file()) continue;
-    auto ext = entry.path().extension().string();
-    if (std::find(Extensions().begin(), Extensions().end(), ext) == Extensions().end()) continue;
-    auto rel = fs::relative(entry.path(), _root, ec);
-    rel.replace_extension();
-    out.push_back(rel.generic_string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
+  std::string prefix = fs::path(folder).lexically_normal().generic_string();
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  if (prefix == ".") prefix.clear();
+  if (!prefix.empty()) prefix += '/';
+  std::lock_guard lock(_mutex);
+  const auto& paths = Listing().paths;
+  auto first = std::lower_bound(paths.begin(), paths.end(), prefix);
+  auto last = first;
+  while (last != paths.end() && last->compare(0, prefix.size(), prefix) == 0) ++last;
+  return std::vector<std::string>(first, last);
 }
 
 void Resources::UnloadUnused() {
@@ -208,6 +249,8 @@ void Resources::UnloadUnused() {
 
 void Resources::DropCache(const std::vector<std::string>& prefixes) {
   std::lock_guard lock(_mutex);
+  // Edited content may also have gained or lost files.
+  _index.reset();
   for (auto it = _cache.begin(); it != _cache.end();) {
     bool drop = prefixes.empty();
     for (const auto& prefix : prefixes) drop = drop || it->first.rfind(prefix, 0) == 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/Asset.h"
@@ -20,6 +21,11 @@ class Engine;
 // a known extension (.json, .png, .txt, .csv, .gltf, .glb, .ttf, .wav), loads it once and returns the shared
 // object; later loads of the same path return the same object. A missing resource returns null quietly;
 // a malformed one returns null and logs an error naming the file (and the JSON path of the fault).
+//
+// Which files exist comes from one listing of the folder, made at the first lookup: templates name many
+// strings that are not resources, and probing each extension of each on disk cost thousands of system
+// calls a start. Content added or removed while the engine runs is seen after DropCache (live reload)
+// or Rescan.
 class Resources {
  public:
   // A loader turns a file into an asset; it sets `error` and returns null on failure.
@@ -45,6 +51,8 @@ class Resources {
   // given), also those in use (their holders keep them): later loads read the files again. For live
   // reload of edited content.
   void DropCache(const std::vector<std::string>& prefixes = {});
+  // Lists the folder again at the next lookup (files were added or removed).
+  void Rescan();
   // Reads a data asset's file again into an object already in use (live reload of a record other parts
   // hold): the fields present overwrite, lists are replaced, references load through this database. The
   // object must be of the file's registered type. False (with the reason) when the file is missing,
@@ -62,7 +70,15 @@ class Resources {
   Engine& _engine;
   std::string _root;
   mutable std::recursive_mutex _mutex;
+  // Which file serves each resource path, and every resource path, sorted.
+  struct Index {
+    std::unordered_map<std::string, std::string> files;
+    std::vector<std::string> paths;
+  };
+  const Index& Listing() const;
+
   std::map<std::string, std::shared_ptr<Asset>> _cache;
+  mutable std::unique_ptr<Index> _index;
   std::string _lastError;
 };
 
