@@ -58,9 +58,6 @@ void PhysicsWorld::Impl::Detach(ColliderRec* c) {
   BodyRec* body = c->body;
   if (!body) return;
   std::erase(body->colliders, c);
-  if (body->compound && c->shape && c->childIndex >= 0) {
-    body->dirty = true;
-  }
   c->body = nullptr;
   c->childIndex = -1;
   body->dirty = true;
@@ -96,21 +93,17 @@ void PhysicsWorld::Impl::AttachColliders() {
   attachDirty = false;
   for (auto& [collider, rec] : colliders) {
     Rigidbody* owner = nullptr;
+    if (!AttachmentPending(rec.get(), &owner)) continue;
     bool loose = false;
     BodyRec* desired = DesiredBody(rec.get(), &owner, &loose);
     bool wantTrigger = collider->isTrigger();
     if (!loose) {
-      if (rec->body == desired) continue;
       Detach(rec.get());
       rec->body = desired;
       rec->owner = owner;
       desired->colliders.push_back(rec.get());
       desired->dirty = true;
     } else {
-      BodyRec* current = rec->body;
-      bool fits = current && !current->rb && current->trigger == wantTrigger && current->owner == owner &&
-                  current->node == collider->node();
-      if (fits) continue;
       Detach(rec.get());
       auto body = std::make_unique<BodyRec>();
       body->node = collider->node();
@@ -125,10 +118,14 @@ void PhysicsWorld::Impl::AttachColliders() {
   }
 }
 
-bool PhysicsWorld::Impl::BuildShape(ColliderRec* c, const glm::vec3& scale) {
+// The Bullet shape of a collider at `scale` for a body owned by `owner` (a mesh on a dynamic body is
+// convex); a triangle mesh goes into `triangles`. `report` logs unusable meshes (once, from the step).
+std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::MakeShape(ColliderRec* c, const glm::vec3& scale,
+                                                                Rigidbody* owner,
+                                                                std::unique_ptr<btTriangleMesh>* triangles,
+                                                                bool report) {
   ColliderShape s = c->collider->Shape();
-  c->triangles.reset();
-  c->triangleMesh = false;
+  triangles->reset();
   std::unique_ptr<btCollisionShape> shape;
   switch (s.kind) {
     case ColliderShape::Kind::Box: {
@@ -154,12 +151,13 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec* c, const glm::vec3& scale) {
     }
     case ColliderShape::Kind::Mesh: {
       if (!s.mesh || s.mesh->vertices.empty()) {
-        Log::Warning("MeshCollider on \"" + c->collider->node()->name + "\" has no mesh; it collides with nothing");
+        if (report)
+          Log::Warning("MeshCollider on \"" + c->collider->node()->name + "\" has no mesh; it collides with nothing");
         break;
       }
-      bool dynamicOwner = c->owner && !c->owner->isKinematic() && !c->collider->isTrigger();
+      bool dynamicOwner = owner && !owner->isKinematic() && !c->collider->isTrigger();
       bool convex = s.convex || dynamicOwner;
-      if (!s.convex && dynamicOwner)
+      if (!s.convex && dynamicOwner && report)
         Log::Warning("MeshCollider on \"" + c->collider->node()->name +
                      "\": a non-convex mesh on a dynamic body is used as its convex hull");
       if (convex) {
@@ -170,26 +168,35 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec* c, const glm::vec3& scale) {
         shape = std::move(hull);
       } else {
         if (s.mesh->indices.size() < 3) break;
-        c->triangles = std::make_unique<btTriangleMesh>();
+        auto mesh = std::make_unique<btTriangleMesh>();
         const auto& vs = s.mesh->vertices;
         for (size_t i = 0; i + 2 < s.mesh->indices.size(); i += 3) {
           uint32_t i0 = s.mesh->indices[i], i1 = s.mesh->indices[i + 1], i2 = s.mesh->indices[i + 2];
           if (i0 >= vs.size() || i1 >= vs.size() || i2 >= vs.size()) continue;
-          c->triangles->addTriangle(ToBt(vs[i0] * scale), ToBt(vs[i1] * scale), ToBt(vs[i2] * scale));
+          mesh->addTriangle(ToBt(vs[i0] * scale), ToBt(vs[i1] * scale), ToBt(vs[i2] * scale));
         }
-        if (c->triangles->getNumTriangles() == 0) break;
-        shape = std::make_unique<btBvhTriangleMeshShape>(c->triangles.get(), true);
-        c->triangleMesh = true;
+        if (mesh->getNumTriangles() == 0) break;
+        shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+        *triangles = std::move(mesh);
       }
       break;
     }
   }
-  c->shape = std::move(shape);
-  if (c->shape) c->shape->setUserPointer(c);
+  if (shape) shape->setUserPointer(c);
+  return shape;
+}
+
+bool PhysicsWorld::Impl::BuildShape(ColliderRec* c, const glm::vec3& scale) {
+  c->shape = MakeShape(c, scale, c->owner, &c->triangles, true);
+  c->triangleMesh = c->triangles != nullptr;
   c->builtScale = scale;
   c->shapeDirty = false;
+  c->queryShape.reset();
+  c->queryTriangles.reset();
   return c->shape != nullptr;
 }
+
+
 
 btTransform PhysicsWorld::Impl::ChildTransform(BodyRec* body, ColliderRec* c) const {
   Node* cn = c->collider->node();
@@ -241,12 +248,17 @@ void PhysicsWorld::Impl::ApplyProps(BodyRec* body) {
   body->propsDirty = false;
   if (!body->isDynamic()) return;
   Rigidbody* rb = body->rb;
-  btVector3 inertia(1, 1, 1);
   float mass = std::max(rb->_mass, 1e-4f);
-  if (body->compound && body->compound->getNumChildShapes() > 0)
-    body->compound->calculateLocalInertia(mass, inertia);
-  else
-    inertia = btVector3(1, 1, 1) * mass;
+  btVector3 lo(0, 0, 0), hi(0, 0, 0);
+  if (body->hasShape()) body->shape()->getAabb(btTransform::getIdentity(), lo, hi);
+  // The inertia of the body's bounding box (what Bullet gives a compound), whichever form the shape has:
+  // a body keeps its inertia when a second collider makes its shape a compound.
+  btVector3 inertia = btVector3(1, 1, 1) * mass;
+  if (body->hasShape()) {
+    btVector3 l = hi - lo;
+    inertia = btVector3(l.y() * l.y() + l.z() * l.z(), l.x() * l.x() + l.z() * l.z(), l.x() * l.x() + l.y() * l.y()) *
+              (mass / 12.0f);
+  }
   bt->setMassProps(mass, inertia);
   bt->updateInertiaTensor();
   int f = rb->_constraints;
@@ -261,9 +273,7 @@ void PhysicsWorld::Impl::ApplyProps(BodyRec* body) {
     bt->setGravity(btVector3(0, 0, 0));
   }
   // Continuous collision for fast small bodies (arrows): the swept sphere stays inside the shape.
-  btVector3 lo, hi;
-  if (body->compound && body->compound->getNumChildShapes() > 0) {
-    body->compound->getAabb(btTransform::getIdentity(), lo, hi);
+  if (body->hasShape()) {
     float smallest = (hi - lo).minAxis() == 0 ? (hi - lo).x() : (hi - lo).minAxis() == 1 ? (hi - lo).y() : (hi - lo).z();
     bt->setCcdMotionThreshold(std::max(0.01f, smallest * 0.5f));
     bt->setCcdSweptSphereRadius(std::max(0.005f, smallest * 0.2f));
@@ -288,30 +298,46 @@ void PhysicsWorld::Impl::Rebuild(BodyRec* body) {
   body->scale = AbsScale(body->node);
   body->version = body->node->transformVersion();
   ComputeCenterOfMass(body);
-  auto compound = std::make_unique<btCompoundShape>(true, int(body->colliders.size()));
   body->layerBits = 0;
-  int index = 0;
+  std::vector<ColliderRec*>& shaped = shapedScratch;
+  shaped.clear();
   for (ColliderRec* c : body->colliders) {
     glm::vec3 scale = AbsScale(c->collider->node());
     if (c->shapeDirty || !c->shape || glm::any(glm::notEqual(scale, c->builtScale))) BuildShape(c, scale);
     c->layer = c->collider->node()->layer();
     c->nodeVersion = c->collider->node()->transformVersion();
     body->layerBits |= 1u << c->layer;
-    if (!c->shape) {
-      c->childIndex = -1;
-      continue;
-    }
-    compound->addChildShape(ChildTransform(body, c), c->shape.get());
-    c->childIndex = index++;
+    c->childIndex = -1;
+    if (c->shape) shaped.push_back(c);
   }
+  ColliderRec* single = nullptr;
+  if (shaped.size() == 1 && shaped[0]->collider->node() == body->node) {
+    // On the body's own node the rotations agree; the only offset is the collider's centre against the
+    // centre of mass (zero but for rounding when the centre of mass is the collider's).
+    float offset = ChildTransform(body, shaped[0]).getOrigin().length();
+    if (offset <= 1e-5f * (1.0f + glm::length(body->node->position()))) single = shaped[0];
+  }
+  std::unique_ptr<btCompoundShape> compound;
+  if (single) {
+    single->childIndex = 0;
+  } else {
+    compound = std::make_unique<btCompoundShape>(true, int(shaped.size()));
+    int index = 0;
+    for (ColliderRec* c : shaped) {
+      compound->addChildShape(ChildTransform(body, c), c->shape.get());
+      c->childIndex = index++;
+    }
+  }
+  btCollisionShape* shape = single ? single->shape.get() : compound.get();
   if (!body->bt) {
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, compound.get());
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
     body->bt = std::make_unique<btRigidBody>(info);
     body->bt->setUserPointer(body);
   } else {
-    body->bt->setCollisionShape(compound.get());
+    body->bt->setCollisionShape(shape);
   }
   body->compound = std::move(compound);  // the old compound goes only after Bullet let go of it
+  body->single = single;
   btRigidBody* bt = body->bt.get();
 
   // Friction and bounce of the body: its first collider's (Bullet combines per body).
@@ -380,7 +406,7 @@ void PhysicsWorld::Impl::ApplyStructure() {
   }
 }
 
-void PhysicsWorld::Impl::SyncPoses(bool forStep) {
+void PhysicsWorld::Impl::SyncPoses() {
   for (BodyRec* body : ordered) {
     if (!body->bt) continue;
     // Layers are read from the nodes every step.
@@ -431,14 +457,10 @@ void PhysicsWorld::Impl::SyncPoses(bool forStep) {
     }
     btRigidBody* bt = body->bt.get();
     if (body->isKinematic()) {
-      // Queries between steps see the node's pose; the step measures the motion since the last step.
-      if (forStep) {
-        SyncKinematic(body, moved);
-        body->version = version;
-      } else if (moved) {
-        bt->setWorldTransform(body->FrameFromNode());
-      }
-      if (body->inWorld && (moved || forStep)) world->updateSingleAabb(bt);
+      // The step measures the motion since the last step.
+      SyncKinematic(body, moved);
+      body->version = version;
+      if (body->inWorld) world->updateSingleAabb(bt);
       continue;
     }
     if (!moved) continue;

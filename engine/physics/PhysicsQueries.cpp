@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <LinearMath/btAabbUtil2.h>
+
 namespace engine {
 
 namespace {
@@ -11,27 +13,154 @@ constexpr float kMaxQueryDistance = 10000.0f;
 
 }  // namespace
 
-void PhysicsWorld::SyncTransforms() {
-  Impl& w = *_impl;
-  if (w.locked) return;
-  // A step leaves kinematic bodies where it moved them; queries see them at their nodes again.
-  if (w.syncedRevision == w.revision && w.syncedEpoch == Node::changeEpoch() && w.syncedSteps == w.steps &&
-      !w.attachDirty)
+void PhysicsWorld::SyncTransforms() { _impl->PrepareQueries(); }
+
+namespace {
+
+bool Rescaled(const glm::vec3& a, const glm::vec3& b) {
+  return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec3(1e-5f)));
+}
+
+// Poses equal but for rounding (a node written from its body and read back).
+bool SamePose(const btTransform& a, const btTransform& b) {
+  btScalar tolerance = 2e-5f * (1.0f + a.getOrigin().length());
+  if ((a.getOrigin() - b.getOrigin()).length2() > tolerance * tolerance) return false;
+  for (int i = 0; i < 3; ++i)
+    if ((a.getBasis()[i] - b.getBasis()[i]).length2() > 1e-10f) return false;
+  return true;
+}
+
+btVector3 Lower(btVector3 a, const btVector3& b) {
+  a.setMin(b);
+  return a;
+}
+btVector3 Upper(btVector3 a, const btVector3& b) {
+  a.setMax(b);
+  return a;
+}
+
+btTransform ColliderPose(const Collider* collider) {
+  const Node* n = collider->node();
+  return ToBt(n->TransformPoint(collider->center()), n->rotation());
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::AttachmentPending(ColliderRec* c, Rigidbody** owner) {
+  bool loose = false;
+  BodyRec* desired = DesiredBody(c, owner, &loose);
+  if (!loose) return c->body != desired;
+  const BodyRec* current = c->body;
+  return !(current && !current->rb && current->trigger == c->collider->isTrigger() && current->owner == *owner &&
+           current->node == c->collider->node());
+}
+
+bool PhysicsWorld::Impl::ShowsNode(BodyRec* body, ColliderRec* c) const {
+  if (!body->bt || !body->inWorld || body->dirty || c->shapeDirty) return false;
+  Node* cn = c->collider->node();
+  if (cn->layer() != c->layer) return false;
+  // Unchanged since the step or rebuild that placed it (kinematic bodies may run ahead of their nodes).
+  bool unchanged = cn->transformVersion() == c->nodeVersion && body->node->transformVersion() == body->version;
+  if (unchanged && !body->isKinematic()) return true;
+  if (!c->shape) return true;  // nothing to show
+  if (Rescaled(AbsScale(cn), c->builtScale)) return false;
+  btTransform shown = body->bt->getWorldTransform();
+  if (body->compound && c->childIndex >= 0) shown = shown * body->compound->getChildTransform(c->childIndex);
+  return SamePose(ColliderPose(c->collider), shown);
+}
+
+const btCollisionShape* PhysicsWorld::Impl::QueryShapeOf(ColliderRec* c, const glm::vec3& scale, Rigidbody* owner) {
+  if (!c->shapeDirty && c->shape && owner == c->owner && !Rescaled(scale, c->builtScale)) return c->shape.get();
+  if (!c->queryShape || c->queryShapeRevision != revision || Rescaled(scale, c->queryShapeScale)) {
+    c->queryShape = MakeShape(c, scale, owner, &c->queryTriangles, false);
+    c->queryShapeRevision = revision;
+    c->queryShapeScale = scale;
+  }
+  return c->queryShape.get();
+}
+
+void PhysicsWorld::Impl::PrepareQueries() {
+  if (locked) return;
+  uint64_t epoch = Node::changeEpoch();
+  if (preparedRevision == revision && preparedEpoch == epoch && preparedSteps == steps && preparedAttach == attachDirty)
     return;
-  w.ApplyStructure();
-  w.SyncPoses(false);
-  w.syncedRevision = w.revision;
-  w.syncedEpoch = Node::changeEpoch();
-  w.syncedSteps = w.steps;
+  preparedRevision = revision;
+  preparedEpoch = epoch;
+  preparedSteps = steps;
+  preparedAttach = attachDirty;
+  ++querySerial;
+  queryColliders.clear();
+  Rigidbody* owner = nullptr;
+  // Bodies whose broadphase entry does not show all their colliders as the nodes are now.
+  for (auto& [collider, rec] : colliders) {
+    BodyRec* body = rec->body;
+    if (!body || body->queryStale == querySerial) continue;
+    if ((attachDirty && AttachmentPending(rec.get(), &owner)) || !ShowsNode(body, rec.get()))
+      body->queryStale = querySerial;
+  }
+  // Their colliders, and those waiting for a body, are tested one by one where their nodes are.
+  for (auto& [collider, rec] : colliders) {
+    ColliderRec* c = rec.get();
+    if (c->body && c->body->bt && c->body->inWorld && c->body->queryStale != querySerial) continue;
+    owner = c->owner;
+    if (attachDirty) AttachmentPending(c, &owner);
+    Node* cn = collider->node();
+    const btCollisionShape* shape = QueryShapeOf(c, AbsScale(cn), owner);
+    if (!shape) continue;
+    QueryCollider& q = queryColliders.emplace_back();
+    q.collider = c;
+    q.shape = shape;
+    q.pose = ColliderPose(collider);
+    q.layer = cn->layer();
+    shape->getAabb(q.pose, q.lo, q.hi);
+  }
 }
 
 namespace {
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
-  PhysicsWorld::Impl* impl;
-  int mask;
-  QueryTriggerInteraction triggers;
-  bool all;
+// What every query callback shares: the filter, and the stale collider being tested on its own (then
+// Bullet reports the stand-in object, not a body of the world).
+struct QueryFilter {
+  PhysicsWorld::Impl* impl = nullptr;
+  int mask = 0;
+  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
+  uint64_t stale = 0;
+  const PhysicsWorld::Impl::QueryCollider* only = nullptr;
+
+  bool Wanted(btBroadphaseProxy* proxy) const {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    auto* rec = o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
+    return rec && rec->queryStale != stale && (rec->layerBits & uint32_t(mask)) != 0;
+  }
+  // The accepted collider of a hit on `object` (null if the hit does not count).
+  ColliderRec* Accept(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info) const {
+    if (only) return impl->QueryAccepts(only->collider, only->layer, mask, triggers) ? only->collider : nullptr;
+    BodyRec* rec = static_cast<BodyRec*>(object->getUserPointer());
+    if (!rec) return nullptr;
+    // The compound child, or -1 when the hit came from a mesh.
+    int index = info ? (info->m_shapePart == -1 ? info->m_triangleIndex : -1) : 0;
+    ColliderRec* c = rec->ColliderAt(index);
+    return c && impl->QueryAccepts(c, c->layer, mask, triggers) ? c : nullptr;
+  }
+  void Begin(PhysicsWorld::Impl* world, int layerMask, QueryTriggerInteraction q) {
+    impl = world;
+    mask = layerMask;
+    triggers = q;
+    stale = world->querySerial;
+  }
+};
+
+// The world normal of a hit on `object`.
+btVector3 WorldNormal(const btVector3& n, bool inWorld, const btCollisionObject* object) {
+  return inWorld ? n : object->getWorldTransform().getBasis() * n;
+}
+
+glm::vec3 Unit(const btVector3& n) {
+  glm::vec3 v = ToGlm(n);
+  return glm::length(v) > 0 ? glm::normalize(v) : glm::vec3(0.0f);
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback, QueryFilter {
   size_t limit;
   btVector3 from, to;
   float length;
@@ -39,169 +168,135 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   std::vector<RaycastHit> hits;
   std::unordered_map<const Collider*, size_t> index;
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    auto* rec = o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
-    return rec && (rec->layerBits & uint32_t(mask)) != 0;
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return Wanted(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    ColliderRec* c = Accept(r.m_collisionObject, r.m_localShapeInfo);
+    if (!c) return m_closestHitFraction;
+    if (hits.size() >= limit && !index.count(c->collider)) return m_closestHitFraction;
+    RaycastHit hit;
+    hit.distance = float(r.m_hitFraction) * length;
+    hit.point = ToGlm(from.lerp(to, r.m_hitFraction));
+    hit.normal = Unit(WorldNormal(r.m_hitNormalLocal, normalInWorldSpace, r.m_collisionObject));
+    hit.collider = c->collider;
+    auto it = index.find(c->collider);
+    if (it == index.end()) {
+      index[c->collider] = hits.size();
+      hits.push_back(hit);
+    } else if (hit.distance < hits[it->second].distance) {
+      hits[it->second] = hit;
+    }
+    return m_closestHitFraction;  // keep going
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
 };
 
 // The nearest accepted hit only: no containers, so a closest-hit ray allocates nothing.
-struct ClosestRayCallback : btCollisionWorld::RayResultCallback {
-  PhysicsWorld::Impl* impl;
-  int mask;
-  QueryTriggerInteraction triggers;
-  btVector3 from, to;
-  float length;
+struct ClosestRayCallback : btCollisionWorld::RayResultCallback, QueryFilter {
   ColliderRec* collider = nullptr;
   btVector3 normal{0, 0, 0};
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    auto* rec = o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
-    return rec && (rec->layerBits & uint32_t(mask)) != 0;
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return Wanted(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    ColliderRec* c = Accept(r.m_collisionObject, r.m_localShapeInfo);
+    if (!c || (collider && r.m_hitFraction >= m_closestHitFraction)) return m_closestHitFraction;
+    collider = c;
+    normal = WorldNormal(r.m_hitNormalLocal, normalInWorldSpace, r.m_collisionObject);
+    m_collisionObject = r.m_collisionObject;
+    m_closestHitFraction = r.m_hitFraction;
+    return m_closestHitFraction;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
 };
 
-struct ConvexCallback : btCollisionWorld::ConvexResultCallback {
-  PhysicsWorld::Impl* impl;
-  int mask;
-  QueryTriggerInteraction triggers;
+struct ConvexCallback : btCollisionWorld::ConvexResultCallback, QueryFilter {
   RaycastHit hit;
   bool found = false;
   float length;
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    auto* rec = o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
-    return rec && (rec->layerBits & uint32_t(mask)) != 0;
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return Wanted(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    ColliderRec* c = Accept(r.m_hitCollisionObject, r.m_localShapeInfo);
+    if (!c) return m_closestHitFraction;
+    float d = float(r.m_hitFraction) * length;
+    if (found && d >= hit.distance) return m_closestHitFraction;
+    found = true;
+    hit.distance = d;
+    hit.point = ToGlm(r.m_hitPointLocal);
+    hit.normal = Unit(WorldNormal(r.m_hitNormalLocal, normalInWorldSpace, r.m_hitCollisionObject));
+    hit.collider = c->collider;
+    m_closestHitFraction = r.m_hitFraction;
+    return m_closestHitFraction;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override;
 };
 
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  PhysicsWorld::Impl* impl;
+struct OverlapCallback : btCollisionWorld::ContactResultCallback, QueryFilter {
   const btCollisionObject* query;
-  int mask;
-  QueryTriggerInteraction triggers;
   size_t limit;
   std::vector<Collider*>* out;
   std::set<const Collider*> seen;
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    auto* rec = o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
-    return rec && (rec->layerBits & uint32_t(mask)) != 0;
-  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return Wanted(proxy); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                           const btCollisionObjectWrapper* w1, int, int index1) override;
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 1e-4f) return 0;
+    bool firstIsQuery = w0->getCollisionObject() == query;
+    const btCollisionObjectWrapper* other = firstIsQuery ? w1 : w0;
+    ColliderRec* c = only ? only->collider : impl->LeafCollider(other->getCollisionShape());
+    if (!c) {
+      auto* rec = static_cast<BodyRec*>(other->getCollisionObject()->getUserPointer());
+      c = rec ? rec->ColliderAt(firstIsQuery ? index1 : index0) : nullptr;
+    }
+    if (!c || !impl->QueryAccepts(c, only ? only->layer : c->layer, mask, triggers)) return 0;
+    if (out->size() >= limit || !seen.insert(c->collider).second) return 0;
+    out->push_back(c->collider);
+    return 0;
+  }
 };
+
+// Calls `test` for each stale collider the query may hit whose bounds meet lo..hi, with the stand-in
+// object placed as the collider and the filter reporting it.
+template <class Test>
+void ForStale(PhysicsWorld::Impl& w, QueryFilter& filter, const btVector3& lo, const btVector3& hi, Test&& test) {
+  for (const PhysicsWorld::Impl::QueryCollider& q : w.queryColliders) {
+    if (!w.QueryAccepts(q.collider, q.layer, filter.mask, filter.triggers)) continue;
+    if (!TestAabbAgainstAabb2(lo, hi, q.lo, q.hi)) continue;
+    w.queryObject.setCollisionShape(const_cast<btCollisionShape*>(q.shape));
+    w.queryObject.setWorldTransform(q.pose);
+    filter.only = &q;
+    test(q);
+    filter.only = nullptr;
+  }
+}
+
+// The ray through the stale colliders, each where its node is.
+template <class Callback>
+void RayThroughStale(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, Callback& cb) {
+  if (w.queryColliders.empty()) return;
+  btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+  ForStale(w, cb, Lower(from, to), Upper(from, to), [&](const PhysicsWorld::Impl::QueryCollider& q) {
+    btScalar fraction = cb.m_closestHitFraction;
+    btVector3 normal;
+    if (btRayAabb(from, to, q.lo, q.hi, fraction, normal))
+      btCollisionWorld::rayTestSingle(fromT, toT, &w.queryObject, q.shape, q.pose, cb);
+  });
+}
 
 }  // namespace
 
-// Shape-part index of a hit inside a body: the compound child, or -1 when it came from a mesh.
-static ColliderRec* HitCollider(BodyRec* rec, const btCollisionWorld::LocalShapeInfo* info) {
-  if (!rec) return nullptr;
-  int index = info ? (info->m_shapePart == -1 ? info->m_triangleIndex : -1) : 0;
-  return rec->ColliderAt(index);
-}
-
-btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
-  BodyRec* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
-  ColliderRec* c = HitCollider(rec, r.m_localShapeInfo);
-  if (!impl->QueryAccepts(c, mask, triggers)) return m_closestHitFraction;
-  if (all && hits.size() >= limit && !index.count(c->collider)) return m_closestHitFraction;
-  RaycastHit hit;
-  hit.distance = float(r.m_hitFraction) * length;
-  hit.point = ToGlm(from.lerp(to, r.m_hitFraction));
-  btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-  hit.normal = glm::length(ToGlm(n)) > 0 ? glm::normalize(ToGlm(n)) : glm::vec3(0.0f);
-  hit.collider = c->collider;
-  auto it = index.find(c->collider);
-  if (it == index.end()) {
-    index[c->collider] = hits.size();
-    hits.push_back(hit);
-  } else if (hit.distance < hits[it->second].distance) {
-    hits[it->second] = hit;
-  }
-  if (all) return m_closestHitFraction;  // keep going
-  // Closest mode: one hit kept, the nearest.
-  if (hits.size() > 1 || (it != index.end() && hits[it->second].distance != hit.distance)) {
-    RaycastHit best = hit.distance < hits[0].distance ? hit : hits[0];
-    hits.assign(1, best);
-    index.clear();
-    index[best.collider.Get()] = 0;
-  }
-  m_collisionObject = r.m_collisionObject;
-  m_closestHitFraction = std::min(m_closestHitFraction, r.m_hitFraction);
-  return m_closestHitFraction;
-}
-
-btScalar ClosestRayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
-  BodyRec* rec = static_cast<BodyRec*>(r.m_collisionObject->getUserPointer());
-  ColliderRec* c = HitCollider(rec, r.m_localShapeInfo);
-  if (!impl->QueryAccepts(c, mask, triggers)) return m_closestHitFraction;
-  if (collider && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-  collider = c;
-  normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-  m_collisionObject = r.m_collisionObject;
-  m_closestHitFraction = r.m_hitFraction;
-  return m_closestHitFraction;
-}
-
-btScalar ConvexCallback::addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) {
-  BodyRec* rec = static_cast<BodyRec*>(r.m_hitCollisionObject->getUserPointer());
-  ColliderRec* c = HitCollider(rec, r.m_localShapeInfo);
-  if (!impl->QueryAccepts(c, mask, triggers)) return m_closestHitFraction;
-  float d = float(r.m_hitFraction) * length;
-  if (found && d >= hit.distance) return m_closestHitFraction;
-  found = true;
-  hit.distance = d;
-  hit.point = ToGlm(r.m_hitPointLocal);
-  btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-  hit.normal = glm::length(ToGlm(n)) > 0 ? glm::normalize(ToGlm(n)) : glm::vec3(0.0f);
-  hit.collider = c->collider;
-  m_closestHitFraction = r.m_hitFraction;
-  return m_closestHitFraction;
-}
-
-btScalar OverlapCallback::addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                                          const btCollisionObjectWrapper* w1, int, int index1) {
-  if (cp.getDistance() > 1e-4f) return 0;
-  bool firstIsQuery = w0->getCollisionObject() == query;
-  const btCollisionObjectWrapper* other = firstIsQuery ? w1 : w0;
-  ColliderRec* c = impl->LeafCollider(other->getCollisionShape());
-  if (!c) {
-    auto* rec = static_cast<BodyRec*>(other->getCollisionObject()->getUserPointer());
-    c = rec ? rec->ColliderAt(firstIsQuery ? index1 : index0) : nullptr;
-  }
-  if (!impl->QueryAccepts(c, mask, triggers)) return 0;
-  if (out->size() >= limit || !seen.insert(c->collider).second) return 0;
-  out->push_back(c->collider);
-  return 0;
-}
-
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
                            RaycastHit* hit) {
-  SyncTransforms();
+  Impl& w = *_impl;
+  w.PrepareQueries();
   if (glm::length(ray.direction) < 1e-6f || !(maxDistance > 0.0f)) return false;
   float length = std::min(maxDistance, kMaxQueryDistance);
   ClosestRayCallback cb;
-  cb.impl = _impl.get();
-  cb.mask = layerMask;
-  cb.triggers = triggers;
-  cb.from = ToBt(ray.origin);
-  cb.to = ToBt(ray.origin + glm::normalize(ray.direction) * length);
-  cb.length = length;
-  _impl->world->rayTest(cb.from, cb.to, cb);
+  cb.Begin(&w, layerMask, triggers);
+  btVector3 from = ToBt(ray.origin);
+  btVector3 to = ToBt(ray.origin + glm::normalize(ray.direction) * length);
+  w.world->rayTest(from, to, cb);
+  RayThroughStale(w, from, to, cb);
   if (!cb.collider) return false;
   if (hit) {
     *hit = RaycastHit{};
     hit->distance = float(cb.m_closestHitFraction) * length;
-    hit->point = ToGlm(cb.from.lerp(cb.to, cb.m_closestHitFraction));
-    hit->normal = glm::length(ToGlm(cb.normal)) > 0 ? glm::normalize(ToGlm(cb.normal)) : glm::vec3(0.0f);
+    hit->point = ToGlm(from.lerp(to, cb.m_closestHitFraction));
+    hit->normal = Unit(cb.normal);
     hit->collider = cb.collider->collider;
   }
   return true;
@@ -210,37 +305,40 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, Que
 int PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
                              std::vector<RaycastHit>& out, size_t limit) {
   out.clear();
-  SyncTransforms();
+  Impl& w = *_impl;
+  w.PrepareQueries();
   if (glm::length(ray.direction) < 1e-6f || !(maxDistance > 0.0f) || limit == 0) return 0;
   float length = std::min(maxDistance, kMaxQueryDistance);
   RayCallback cb;
-  cb.impl = _impl.get();
-  cb.mask = layerMask;
-  cb.triggers = triggers;
-  cb.all = true;
+  cb.Begin(&w, layerMask, triggers);
   cb.limit = limit;
   cb.from = ToBt(ray.origin);
   cb.to = ToBt(ray.origin + glm::normalize(ray.direction) * length);
   cb.length = length;
-  _impl->world->rayTest(cb.from, cb.to, cb);
+  w.world->rayTest(cb.from, cb.to, cb);
+  RayThroughStale(w, cb.from, cb.to, cb);
   out = std::move(cb.hits);
   return int(out.size());
 }
 
 bool PhysicsWorld::SphereCast(const Ray& ray, float radius, float maxDistance, int layerMask,
                               QueryTriggerInteraction triggers, RaycastHit* hit) {
-  SyncTransforms();
+  Impl& w = *_impl;
+  w.PrepareQueries();
   if (glm::length(ray.direction) < 1e-6f || !(maxDistance > 0.0f) || !(radius > 0.0f)) return false;
   float length = std::min(maxDistance, kMaxQueryDistance);
   btSphereShape sphere(radius);
   ConvexCallback cb;
-  cb.impl = _impl.get();
-  cb.mask = layerMask;
-  cb.triggers = triggers;
+  cb.Begin(&w, layerMask, triggers);
   cb.length = length;
   btTransform from(btQuaternion::getIdentity(), ToBt(ray.origin));
   btTransform to(btQuaternion::getIdentity(), ToBt(ray.origin + glm::normalize(ray.direction) * length));
-  _impl->world->convexSweepTest(&sphere, from, to, cb);
+  w.world->convexSweepTest(&sphere, from, to, cb);
+  btVector3 r(radius, radius, radius);
+  ForStale(w, cb, Lower(from.getOrigin(), to.getOrigin()) - r, Upper(from.getOrigin(), to.getOrigin()) + r,
+             [&](const Impl::QueryCollider& q) {
+               btCollisionWorld::objectQuerySingle(&sphere, from, to, &w.queryObject, q.shape, q.pose, cb, 0);
+             });
   if (!cb.found) return false;
   if (hit) *hit = cb.hit;
   return true;
@@ -249,20 +347,22 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, float maxDistance, i
 int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, int layerMask,
                                 QueryTriggerInteraction triggers, std::vector<Collider*>& out, size_t limit) {
   out.clear();
-  SyncTransforms();
+  Impl& w = *_impl;
+  w.PrepareQueries();
   if (!(radius >= 0.0f) || limit == 0) return 0;
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject query;
   query.setCollisionShape(&sphere);
   query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
   OverlapCallback cb;
-  cb.impl = _impl.get();
+  cb.Begin(&w, layerMask, triggers);
   cb.query = &query;
-  cb.mask = layerMask;
-  cb.triggers = triggers;
   cb.limit = limit;
   cb.out = &out;
-  _impl->world->contactTest(&query, cb);
+  w.world->contactTest(&query, cb);
+  btVector3 r(radius, radius, radius);
+  ForStale(w, cb, ToBt(center) - r, ToBt(center) + r,
+             [&](const Impl::QueryCollider&) { w.world->contactPairTest(&query, &w.queryObject, cb); });
   return int(out.size());
 }
 

@@ -96,7 +96,7 @@ void PhysicsWorld::Step(float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   w.stepDt = dt;
   w.ApplyStructure();
-  w.SyncPoses(true);
+  w.SyncPoses();
   for (auto& [joint, j] : w.joints)
     if (j->constraint && joint->breakForce() < Joint::Infinity) j->constraint->setBreakingImpulseThreshold(joint->breakForce() * dt);
   w.locked = true;
@@ -165,7 +165,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
   if (it == w.colliders.end()) return;
   w.Detach(it->second.get());
   collider->_slot = nullptr;
-  // The shape may still be referenced by the body's compound until its rebuild: rebuild now.
+  // The shape may still be the body's or in its compound until its rebuild: rebuild now.
   for (auto& [rb, rec] : w.rigidbodies)
     if (rec->dirty && rec->bt) w.Rebuild(rec.get());
   w.colliders.erase(it);
@@ -383,9 +383,9 @@ void PhysicsWorld::AddForceAtPosition(Rigidbody* body, const glm::vec3& force, c
 Bounds PhysicsWorld::BodyBounds(const Rigidbody* body) const {
   BodyRec* rec = _impl->Ready(body);
   Bounds b(body->node()->position(), glm::vec3(0.0f));
-  if (!rec || !rec->compound || rec->compound->getNumChildShapes() == 0) return b;
+  if (!rec || !rec->hasShape()) return b;
   btVector3 lo, hi;
-  rec->compound->getAabb(rec->FrameFromNode(), lo, hi);
+  rec->shape()->getAabb(rec->FrameFromNode(), lo, hi);
   b = Bounds::FromMinMax(ToGlm(lo), ToGlm(hi));
   return b;
 }
@@ -411,8 +411,10 @@ bool PhysicsWorld::IsSleeping(const Rigidbody* body) const {
 Rigidbody* PhysicsWorld::AttachedRigidbody(const Collider* collider) const {
   auto it = _impl->colliders.find(const_cast<Collider*>(collider));
   if (it == _impl->colliders.end()) return nullptr;
-  if (_impl->attachDirty) _impl->ApplyStructure();
-  return it->second->owner;
+  // Read without applying a pending attachment (a query's hit asks this; queries write nothing).
+  Rigidbody* owner = it->second->owner;
+  if (_impl->attachDirty) _impl->AttachmentPending(it->second.get(), &owner);
+  return owner;
 }
 
 }  // namespace engine

@@ -50,6 +50,11 @@ struct ColliderRec {
   Rigidbody* owner = nullptr;  // the attached rigidbody (also for trigger records)
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> triangles;
+  // Queries between steps: the shape as the collider is now, while `shape` waits for the step's rebuild.
+  std::unique_ptr<btCollisionShape> queryShape;
+  std::unique_ptr<btTriangleMesh> queryTriangles;
+  uint64_t queryShapeRevision = 0;
+  glm::vec3 queryShapeScale{0.0f};
   bool shapeDirty = true;
   bool triangleMesh = false;
   glm::vec3 builtScale{1.0f};
@@ -64,7 +69,10 @@ struct BodyRec {
   Node* node = nullptr;
   std::vector<ColliderRec*> colliders;
   std::unique_ptr<btRigidBody> bt;
+  // The body's shape: one collider on the body's own frame is the shape itself (`single`); several, or one
+  // off the body's frame (centre, centre of mass), form a compound.
   std::unique_ptr<btCompoundShape> compound;
+  ColliderRec* single = nullptr;
   bool inWorld = false;
   bool dirty = true;        // shape, mass and flags rebuild (re-adds the body)
   bool propsDirty = false;  // mass, drag, gravity, constraints (in place)
@@ -86,6 +94,10 @@ struct BodyRec {
   glm::vec3 kinVel{0.0f}, kinAngVel{0.0f};
   int kinPredicted = 0;
   bool stepDriven = false;  // moved by MovePosition/MoveRotation (once per step)
+  uint64_t queryStale = 0;  // = the world's querySerial: queries test its colliders at their nodes
+
+  btCollisionShape* shape() const { return bt ? bt->getCollisionShape() : nullptr; }
+  bool hasShape() const { return single || (compound && compound->getNumChildShapes() > 0); }
 
   bool isDynamic() const { return rb && !rb->isKinematic(); }
   bool isKinematic() const { return (rb && rb->isKinematic()) || trigger || promoted; }
@@ -93,6 +105,7 @@ struct BodyRec {
   bool hasRigidbody() const { return rb || (trigger && owner) || promoted; }
 
   ColliderRec* ColliderAt(int index) const {
+    if (single) return single;
     if (colliders.empty()) return nullptr;
     if (colliders.size() == 1) return colliders[0];
     for (auto* c : colliders)
@@ -177,17 +190,33 @@ struct PhysicsWorld::Impl {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 
   bool attachDirty = false;
-  // Queries sync only when something changed since their last sync: a registration or setting
-  // (revision) or any node's transform or layer (Node::changeEpoch).
+  // Queries read the world and never write what the step reads: a pose, an AABB or a broadphase entry
+  // written between steps changes the order in which Bullet finds its pairs, and so the outcome. Bodies
+  // the broadphase does not show as their nodes are now (moved, rebuilt, new, on another layer) are
+  // marked stale and their colliders tested one by one at their nodes (queryColliders). That list is
+  // made again only when something changed: a registration or setting (revision), any node's transform
+  // or layer (Node::changeEpoch), or a step.
   uint64_t revision = 1;
-  uint64_t syncedRevision = 0;
-  uint64_t syncedEpoch = 0;
-  uint64_t syncedSteps = ~0ull;
+  uint64_t preparedRevision = 0;
+  uint64_t preparedEpoch = 0;
+  uint64_t preparedSteps = ~0ull;
+  bool preparedAttach = false;
+  uint64_t querySerial = 0;
+  struct QueryCollider {
+    ColliderRec* collider;
+    const btCollisionShape* shape;
+    btTransform pose;
+    btVector3 lo, hi;  // world bounds
+    int layer;
+  };
+  std::vector<QueryCollider> queryColliders;
+  btCollisionObject queryObject;  // stands in for a stale collider's body in Bullet's single-object tests
   bool orderDirty = true;
   bool locked = false;
   uint64_t steps = 0;
   float stepDt = 0.02f;
   std::vector<BodyRec*> ordered;  // every body, parents before children
+  std::vector<ColliderRec*> shapedScratch;
 
   // Contact bookkeeping reuses its buffers from step to step (no allocation once they have grown):
   // samples of this step, then this step's and the last step's pairs, both sorted by key.
@@ -212,6 +241,8 @@ struct PhysicsWorld::Impl {
   void Rebuild(BodyRec* body);
   void ApplyProps(BodyRec* body);
   bool BuildShape(ColliderRec* c, const glm::vec3& scale);
+  std::unique_ptr<btCollisionShape> MakeShape(ColliderRec* c, const glm::vec3& scale, Rigidbody* owner,
+                                              std::unique_ptr<btTriangleMesh>* triangles, bool report);
   btTransform ChildTransform(BodyRec* body, ColliderRec* c) const;
   void ComputeCenterOfMass(BodyRec* body);
   void AddToWorld(BodyRec* body);
@@ -219,10 +250,16 @@ struct PhysicsWorld::Impl {
   void BuildJoint(JointRec* j);
   void DropConstraint(JointRec* j);
   void ApplyStructure();
-  void SyncPoses(bool forStep);
+  void SyncPoses();
   void SyncKinematic(BodyRec* body, bool moved);
   void UpdateOrder();
   std::vector<BodyRec*> AllBodies();
+
+  // --- queries
+  void PrepareQueries();
+  bool ShowsNode(BodyRec* body, ColliderRec* c) const;
+  const btCollisionShape* QueryShapeOf(ColliderRec* c, const glm::vec3& scale, Rigidbody* owner);
+  bool AttachmentPending(ColliderRec* c, Rigidbody** owner);
 
   // --- step
   void PreTick(float dt);
@@ -250,8 +287,8 @@ struct PhysicsWorld::Impl {
     if (!rec->bt || rec->dirty || attachDirty) ApplyStructure();
     return rec->bt ? rec : nullptr;
   }
-  bool QueryAccepts(const ColliderRec* c, int mask, QueryTriggerInteraction q) const {
-    if (!c || !c->collider || !LayerMask::Contains(mask, c->layer)) return false;
+  bool QueryAccepts(const ColliderRec* c, int layer, int mask, QueryTriggerInteraction q) const {
+    if (!c || !c->collider || !LayerMask::Contains(mask, layer)) return false;
     bool triggers = q == QueryTriggerInteraction::Collide ||
                     (q == QueryTriggerInteraction::UseGlobal && self->queriesHitTriggers);
     return triggers || !c->collider->isTrigger();

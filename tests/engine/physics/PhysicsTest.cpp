@@ -200,12 +200,34 @@ TEST_F(PhysicsTest, RaycastHonoursTheLayerMaskTriggersAndTheHitLimit) {
   EXPECT_FALSE(buffer[0].collider);
 }
 
-TEST_F(PhysicsTest, QueriesSeeNodesMovedThisFrame) {
-  Node* box = Box("Box", {0, 0, 0}, {1, 1, 1}, false);
-  engine.RunFrames(2);
-  box->SetPosition({10, 0, 0});
-  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}));
-  EXPECT_TRUE(Physics::Raycast({10, 5, 0}, {0, -1, 0}));
+// Every query sees a body where its node was moved after the last step, whatever kind of body it is
+// (the step has not placed it there yet), and no longer where it was.
+TEST(PhysicsQueries, EveryQuerySeesNodesMovedThisFrame) {
+  enum class Kind { Static, Kinematic, Dynamic };
+  for (Kind kind : {Kind::Static, Kind::Kinematic, Kind::Dynamic}) {
+    SCOPED_TRACE(int(kind));
+    Engine scene;
+    Node* box = Node::Create("Box");
+    box->AddComponent<BoxCollider>();
+    if (kind != Kind::Static) {
+      auto* rb = box->AddComponent<Rigidbody>();
+      rb->SetIsKinematic(kind == Kind::Kinematic);
+      rb->SetUseGravity(false);
+    }
+    scene.RunFrames(2);
+    auto seen = [](float x) {
+      RaycastHit hit;
+      int found = Physics::Raycast({x, 5, 0}, {0, -1, 0}) ? 1 : 0;
+      found += int(Physics::RaycastAll(Ray({x, 5, 0}, {0, -1, 0})).size());
+      found += Physics::SphereCast({x, 5, 0}, 0.2f, {0, -1, 0}, hit) ? 1 : 0;
+      found += int(Physics::OverlapSphere({x, 0, 0}, 0.2f).size());
+      return found;
+    };
+    EXPECT_EQ(seen(0), 4);
+    box->SetPosition({10, 0, 0});
+    EXPECT_EQ(seen(0), 0);
+    EXPECT_EQ(seen(10), 4);
+  }
 }
 
 // Queries skip their sync while nothing changed; every kind of change between two rays must still show.
@@ -269,6 +291,72 @@ TEST(PhysicsDeterminism, TheSameSceneEndsTheSameWhateverElseWasAllocated) {
   EXPECT_EQ(play(1), first);
   EXPECT_EQ(play(4099), first);
   EXPECT_EQ(play(70001), first);
+}
+
+// Queries read the world but never write what the step sees: the same scene, with every kind of query
+// between the moves of its platform, a teleport and a spawn, ends bit-identical to the one without.
+TEST(PhysicsDeterminism, QueriesBetweenStepsDoNotChangeTheOutcome) {
+  auto play = [](bool query) {
+    Engine engine;
+    Node* floor = Node::Create("Floor");
+    floor->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
+    Node* platform = Node::Create("Platform");
+    platform->AddComponent<BoxCollider>()->SetSize({4, 0.5f, 4});
+    platform->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    std::vector<Node*> bodies;
+    for (int i = 0; i < 10; ++i) {
+      Node* n = Node::Create("Box" + std::to_string(i));
+      n->SetPosition({0.4f * float(i % 3) - 0.4f, 1.0f + 0.9f * float(i), 0.3f * float(i % 2)});
+      if (i % 2) n->AddComponent<SphereCollider>()->SetRadius(0.4f);
+      else n->AddComponent<BoxCollider>()->SetSize({0.8f, 0.8f, 0.8f});
+      n->AddComponent<Rigidbody>();
+      bodies.push_back(n);
+    }
+    auto queries = [&] {
+      if (!query) return;
+      RaycastHit hit;
+      for (float x = -3; x <= 3; x += 0.5f) Physics::Raycast({x, 20, 0.1f}, {0, -1, 0}, hit);
+      Physics::RaycastAll(Ray({-5, 1, 0}, {1, 0, 0}));
+      Physics::SphereCast({0, 20, 0}, 0.3f, {0, -1, 0}, hit);
+      Physics::OverlapSphere({0, 1, 0}, 2.0f);
+      bodies[3]->GetComponent<Collider>()->attachedRigidbody();
+    };
+    for (int frame = 0; frame < 150; ++frame) {
+      float t = float(frame) / 60.0f;
+      // The platform moves twice a frame (as a tween and a later script may), a query in between.
+      platform->SetPosition({std::sin(t * 2.0f) * 1.5f, 0.25f + 0.2f * t, 0});
+      queries();
+      platform->SetPosition({std::sin(t * 2.0f + 0.05f) * 1.5f, 0.25f + 0.2f * t, 0});
+      if (frame == 40) {
+        bodies[0]->SetPosition({2, 4, 0});  // a teleport through the node
+        queries();
+        bodies[0]->SetPosition({1.5f, 4, 0});
+      }
+      if (frame == 60) {
+        Node* late = Node::Create("Late");
+        late->SetPosition({-1, 6, 0});
+        late->AddComponent<BoxCollider>();
+        late->AddComponent<Rigidbody>();
+        queries();
+        late->SetPosition({-0.5f, 6, 0});
+        bodies.push_back(late);
+      }
+      if (frame == 80) {
+        bodies[5]->SetLayer(3);
+        queries();
+        bodies[5]->SetLayer(0);
+      }
+      queries();
+      engine.RunFrames(1);
+    }
+    std::vector<float> out;
+    for (Node* n : bodies)
+      for (int k = 0; k < 3; ++k) out.push_back(n->position()[k]);
+    return out;
+  };
+  auto quiet = play(false);
+  EXPECT_EQ(play(true), quiet);
 }
 
 TEST_F(PhysicsTest, OverlapSphereFindsCollidersInRadiusOnTheMask) {
@@ -497,6 +585,83 @@ TEST_F(PhysicsTest, MeshColliderFromAPrimitiveHoldsABox) {
   Node* box = Box("Box", {0, 2, 0}, {1, 1, 1}, true);
   engine.RunFor(2.0);
   EXPECT_NEAR(box->position().y, 0.5f, 0.06f);
+}
+
+// A body's shape is its one collider, or a compound when the collider sits off the body's frame or
+// there are several; either way it rests, is hit and reports contacts where its colliders are, and
+// switches form when colliders come and go.
+TEST(PhysicsShapes, BodiesRestAndAreHitWhereTheirCollidersAre) {
+  struct Case {
+    const char* name;
+    glm::vec3 center;     // of the box collider
+    bool onChild;         // the collider on a child node of the body
+    bool comAtNode;       // the centre of mass set to the node's origin (else the collider's centre)
+    float restY;          // the body node's height at rest
+  };
+  for (const Case& c : {Case{"on its node", {0, 0, 0}, false, false, 0.5f},
+                        Case{"off centre", {0, 1, 0}, false, false, -0.5f},
+                        Case{"off the centre of mass", {0, 1, 0}, false, true, -0.5f},
+                        Case{"on a child node", {0, 0, 0}, true, false, 0.5f}}) {
+    SCOPED_TRACE(c.name);
+    Engine scene;
+    Node* floor = Node::Create("Floor");
+    floor->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
+    Node* body = Node::Create("Body");
+    body->SetPosition({0, 3, 0});
+    Node* holder = c.onChild ? Node::Create("Part", body) : body;
+    auto* box = holder->AddComponent<BoxCollider>();
+    box->SetCenter(c.center);
+    auto* rb = body->AddComponent<Rigidbody>();
+    if (c.comAtNode) rb->SetCenterOfMass({0, 0, 0});
+    auto* contacts = holder->AddComponent<ContactRecorder>();
+    scene.RunFor(2.0);
+    EXPECT_NEAR(body->position().y, c.restY, 0.03f);
+    EXPECT_NEAR(glm::degrees(glm::angle(body->rotation())), 0.0f, 1.0f);  // the centre of mass is the box's
+    ASSERT_EQ(contacts->enters.size(), 1u);
+    EXPECT_EQ(contacts->enters[0].thisCollider.Get(), box);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider.Get(), box);
+    EXPECT_NEAR(hit.point.y, 1.0f, 0.03f);
+
+    // A second collider makes a compound; removing it again gives the single shape back.
+    Node* top = Node::Create("Top", body);
+    top->SetLocalPosition(glm::vec3(0, 0.75f, 0) + c.center);
+    auto* cap = top->AddComponent<BoxCollider>();
+    cap->SetSize({0.5f, 0.5f, 0.5f});
+    scene.RunFor(0.5);
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider.Get(), cap);
+    EXPECT_NEAR(hit.point.y, 1.5f, 0.05f);
+    EXPECT_EQ(cap->attachedRigidbody(), rb);
+    DestroyImmediate(cap);
+    scene.RunFor(0.5);
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider.Get(), box);
+    EXPECT_NEAR(body->position().y, c.restY, 0.05f);
+  }
+}
+
+// The same sphere spins alike whether its shape is the collider itself or a compound around it (a body
+// does not change its inertia when its shape changes form).
+TEST(PhysicsShapes, ABodyKeepsItsInertiaInEitherForm) {
+  auto spin = [](bool onChild) {
+    Engine scene;
+    Node* body = Node::Create("Ball");
+    Node* holder = onChild ? Node::Create("Part", body) : body;
+    holder->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    auto* rb = body->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetAngularDrag(0.0f);
+    scene.RunFrames(1);
+    rb->AddTorque({0, 1, 0}, ForceMode::Impulse);
+    scene.RunFrames(1);
+    return rb->angularVelocity().y;
+  };
+  float single = spin(false);
+  EXPECT_GT(single, 0.1f);
+  EXPECT_NEAR(spin(true), single, 1e-4f);
 }
 
 // The physics step follows the scaled fixed step: none at time scale 0, smooth slow motion otherwise.
