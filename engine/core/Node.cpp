@@ -228,7 +228,9 @@ Node* Node::Find(const std::string& path) const {
 
 // --- transform
 
-void Node::MarkTransformDirty() { MarkTransformDirty(transformCounter.fetch_add(1, std::memory_order_relaxed)); }
+// The new counter value: the old one may be what a node that never moved still holds (the first change
+// in a process would otherwise leave a fresh node's version as it was).
+void Node::MarkTransformDirty() { MarkTransformDirty(transformCounter.fetch_add(1, std::memory_order_relaxed) + 1); }
 
 // One counter value for the whole subtree: versions only need to differ from what a reader saw before.
 void Node::MarkTransformDirty(uint64_t version) {
