@@ -32,7 +32,9 @@ void Bomb::Boom() {
   if (!ExplosionTemplate) return;
   engine::Node* effect = engine::Instantiate(*ExplosionTemplate, position, node()->rotation());
   if (!effect) return;
-  // The effect brings its own flash: the bomb's light goes out with it.
+  // The blast's flash is the effect's cue (a screen flash from the level's feedback), not a light: the scene
+  // draws with one directional light (Light::main), so a light the effect carries is switched off, and the
+  // bomb's own light goes too.
   if (auto* light = effect->GetComponentInChildren<engine::Light>()) {
     light->SetEnabled(false);
     if (auto* own = GetComponent<engine::Light>()) engine::Destroy(own);

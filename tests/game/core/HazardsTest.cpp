@@ -6,6 +6,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Light.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Arrow.h"
 #include "game/core/Bomb.h"
@@ -281,6 +282,40 @@ TEST_F(BombTest, TheBlastIsHeardOnceAndTheBombsOwnSoundGoes) {
     if (root->name == "Explosion") effect = root;
   ASSERT_NE(effect, nullptr);
   EXPECT_FALSE(effect->GetComponent<audio::AudioSource>()->enabled()) << "the effect's own source stays off";
+}
+
+// The scene draws with one directional light, so a light in the explosion effect is switched off (the
+// effect's flash is its cue's) and the bomb's own light goes with it; an effect without one leaves the
+// bomb's light alone.
+TEST_F(BombTest, ALightInTheEffectStaysOffAndTakesTheBombsOwnLight) {
+  auto lit = std::make_shared<engine::Prefab>();
+  lit->root = engine::Json::parse(R"({"name": "LitBoom", "components": [{"type": "Light"}]})");
+  auto plain = std::make_shared<engine::Prefab>();
+  plain->root = engine::Json::parse(R"({"name": "PlainBoom"})");
+  auto bombWith = [&](std::shared_ptr<engine::Prefab> effect, float x) {
+    engine::Node* node = engine::InstantiatePath("Prefabs/Hazards/Bomb");
+    node->SetPosition({x, 2, 0});
+    node->AddComponent<engine::Light>();
+    auto* bomb = node->GetComponent<Bomb>();
+    bomb->ExplosionTemplate = std::move(effect);
+    return bomb;
+  };
+  Bomb* first = bombWith(lit, -20);
+  Bomb* second = bombWith(plain, 20);
+  engine::Ref<engine::Light> firstLight(first->GetComponent<engine::Light>());
+  engine::Ref<engine::Light> secondLight(second->GetComponent<engine::Light>());
+  for (Bomb* bomb : {first, second}) {
+    bomb->Boom();
+    bomb->CancelInvoke("Explosion");  // keeps the bombs, so that only their lights can have gone
+  }
+  Frames(2);
+  engine::Node* effect = nullptr;
+  for (auto* root : E().activeScene().GetRootGameObjects())
+    if (root->name == "LitBoom") effect = root;
+  ASSERT_NE(effect, nullptr);
+  EXPECT_FALSE(effect->GetComponent<engine::Light>()->enabled());
+  EXPECT_FALSE(firstLight) << "the bomb's own light is destroyed";
+  EXPECT_TRUE(secondLight && secondLight->enabled()) << "an effect without a light leaves the bomb's on";
 }
 
 class MovingMechanismTest : public tests::FigureTest {};
