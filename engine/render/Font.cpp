@@ -1,10 +1,15 @@
 #include "engine/render/Font.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <stb_truetype.h>
 
@@ -17,19 +22,53 @@ struct Font::Info {
   stbtt_fontinfo font;
 };
 
+// The font file mapped read-only rather than read: a CJK face is megabytes of outlines of which a game
+// draws a few dozen, and only the pages touched become resident (shared with every other process using
+// the same face). Packages replace font files by renaming, which leaves a mapping intact.
+class Font::FileData {
+ public:
+  ~FileData() {
+    if (_bytes) ::munmap(_bytes, _size);
+  }
+  bool Map(const std::string& file, std::string& error) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = "cannot open font file " + file + ": " + std::strerror(errno);
+      return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    if (ok) {
+      void* bytes = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      ok = bytes != MAP_FAILED;
+      if (ok) {
+        _bytes = static_cast<unsigned char*>(bytes);
+        _size = size_t(st.st_size);
+      }
+    }
+    ::close(fd);
+    if (!ok) error = "cannot read font file " + file;
+    return ok;
+  }
+  const unsigned char* bytes() const { return _bytes; }
+  size_t size() const { return _size; }
+
+ private:
+  unsigned char* _bytes = nullptr;
+  size_t _size = 0;
+};
+
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::FromFile(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open font file " + file;
-    return nullptr;
-  }
   std::shared_ptr<Font> font(new Font());
-  font->_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  font->_data = std::make_unique<FileData>();
+  if (!font->_data->Map(file, error)) return nullptr;
   font->_info = std::make_unique<Info>();
-  int offset = font->_data.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->_data.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&font->_info->font, font->_data.data(), offset)) {
+  const unsigned char* data = font->_data->bytes();
+  // stb reads table offsets from the file without bounds checks: too short a file is no font.
+  int offset = font->_data->size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
+  if (offset < 0 || !stbtt_InitFont(&font->_info->font, data, offset)) {
     error = "not a TrueType font: " + file;
     return nullptr;
   }

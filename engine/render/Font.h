@@ -81,7 +81,8 @@ class Font final : public Asset {
   bool FromFallback(uint32_t codepoint) const;
   std::shared_ptr<const Font> _fallback;
 
-  std::vector<unsigned char> _data;
+  class FileData;
+  std::unique_ptr<FileData> _data;
   struct Info;
   std::unique_ptr<Info> _info;
   int _ascent = 0, _descent = 0, _lineGap = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Font.h"
+#include "tests/support/TovrikProcess.h"
 
 namespace engine {
 namespace {
@@ -73,9 +74,28 @@ TEST(Font, MalformedUtf8BecomesReplacementCharacters) {
   ASSERT_EQ(decoded.size(), 2u);
   EXPECT_EQ(decoded[1], U'\xFFFD');
   EXPECT_EQ(Font::DecodeUtf8("\xD0\x9F")[0], U'\x41F');  // Cyrillic П
+}
+
+// Whatever the file holds, a file that is no font is an error, never a crash; a real face keeps working
+// after the loader is done with the file.
+TEST(Font, FilesThatAreNoFontAreRefused) {
+  tests::TempFolder folder("font");
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder.path / name, std::ios::binary) << bytes;
+    return (folder.path / name).string();
+  };
+  const std::string cases[] = {"/nonexistent.ttf", folder.str(), write("empty.ttf", ""), write("short.ttf", "ttf"),
+                               write("text.ttf", std::string(4096, 'x'))};
+  for (const auto& file : cases) {
+    std::string error;
+    EXPECT_EQ(Font::FromFile(file, error), nullptr) << file;
+    EXPECT_FALSE(error.empty()) << file;
+  }
   std::string error;
-  EXPECT_EQ(Font::FromFile("/nonexistent.ttf", error), nullptr);
-  EXPECT_FALSE(error.empty());
+  auto real = Font::FromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error);
+  if (!real) GTEST_SKIP() << "DejaVu Sans is not installed";
+  EXPECT_TRUE(real->HasGlyph('A'));
+  EXPECT_GT(real->Rasterize('A', 32.0f).width, 0);
 }
 
 }  // namespace
