@@ -46,6 +46,9 @@ class RenderBackend {
   virtual bool gpu() const = 0;
   virtual void Render(const RenderSystem::Frame& frame) = 0;
   virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }
+  // The last frame filtered down (or up) to exactly width x height on the GPU, rows bottom up: a small
+  // picture costs a small read-back and no full-size copy in memory.
+  virtual bool ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int height) { return false; }
   virtual void Resize(int width, int height) {}
   virtual void SetFullScreen(bool fullscreen) {}
   virtual void SetVSync(bool on) {}

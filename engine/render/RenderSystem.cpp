@@ -111,13 +111,26 @@ void RenderSystem::RenderFrame() {
     std::vector<Listener> due;
     for (auto& l : _listeners)
       if (!l.wants || l.wants()) due.push_back(l);
-    if (!due.empty()) {
+    bool fullRead = false;
+    FrameImage full;
+    for (auto& l : due) {
+      glm::ivec2 size = l.size ? l.size(_width, _height) : glm::ivec2(0);
       FrameImage image;
-      if (_backend->ReadPixels(_readback, image.width, image.height)) {
-        image.rgba = &_readback;
-        image.frame = _framesDrawn;
-        for (auto& l : due) l.fn(image);
+      image.frame = _framesDrawn;
+      if (size.x > 0 && size.y > 0 && _backend->ReadPixelsScaled(_scaledReadback, size.x, size.y)) {
+        image.width = size.x;
+        image.height = size.y;
+        image.rgba = &_scaledReadback;
+      } else {
+        // Read at most once a frame, however many listeners take the frame as drawn.
+        if (!fullRead && _backend->ReadPixels(_readback, full.width, full.height)) full.rgba = &_readback;
+        fullRead = true;
+        if (!full.rgba) continue;
+        image.width = full.width;
+        image.height = full.height;
+        image.rgba = full.rgba;
       }
+      l.fn(image);
     }
   }
   _uiDrawList.Clear();
@@ -142,8 +155,9 @@ bool RenderSystem::SaveScreenshot(const std::string& file) {
   return true;
 }
 
-int RenderSystem::AddFrameListener(std::function<void(const FrameImage&)> listener, std::function<bool()> wants) {
-  _listeners.push_back({_nextListener, std::move(listener), std::move(wants)});
+int RenderSystem::AddFrameListener(std::function<void(const FrameImage&)> listener, std::function<bool()> wants,
+                                   FrameSize size) {
+  _listeners.push_back({_nextListener, std::move(listener), std::move(wants), std::move(size)});
   return _nextListener++;
 }
 

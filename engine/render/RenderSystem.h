@@ -100,7 +100,11 @@ class RenderSystem final : public EngineService {
   bool SaveScreenshot(const std::string& file);
   // Called after each drawn frame with its pixels. Frames are read back only while someone listens and,
   // when a listener gives `wants`, only for frames where it answers true (read-back stalls the GPU).
-  int AddFrameListener(std::function<void(const FrameImage&)> listener, std::function<bool()> wants = {});
+  // With `size` (given the drawn width and height, the size wanted) the frame is filtered down on the GPU
+  // and only that many pixels are read back.
+  using FrameSize = std::function<glm::ivec2(int width, int height)>;
+  int AddFrameListener(std::function<void(const FrameImage&)> listener, std::function<bool()> wants = {},
+                       FrameSize size = {});
   void RemoveFrameListener(int id);
 
   // Window controls (no effect headless).
@@ -147,12 +151,14 @@ class RenderSystem final : public EngineService {
     int id;
     std::function<void(const FrameImage&)> fn;
     std::function<bool()> wants;
+    FrameSize size;
   };
   std::vector<Listener> _listeners;
   int _nextListener = 1;
   uint64_t _framesDrawn = 0;
   std::vector<Camera*> _cameras;
   std::vector<uint8_t> _readback;
+  std::vector<uint8_t> _scaledReadback;
 };
 
 }  // namespace engine

@@ -162,6 +162,7 @@ GLBackend::~GLBackend() {
     SDL_GL_MakeCurrent(_window, _context);
     ShutdownImmediateMode();
     DestroyTargets();
+    DestroyReadbackChain();
     for (auto& [_, m] : _meshes) {
       gl::DeleteVertexArrays(1, &m.vao);
       gl::DeleteBuffers(1, &m.vbo);
@@ -296,6 +297,50 @@ bool GLBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) 
   gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return true;
+}
+
+bool GLBackend::ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int height) {
+  SDL_GL_MakeCurrent(_window, _context);
+  if (!_resolved.fbo || width < 1 || height < 1) return false;
+  // Halve with linear filtering while the frame is more than twice the wanted size (each halving
+  // averages 2 x 2 pixels, so thin lines and text do not alias away), then filter to the exact size.
+  std::vector<glm::ivec2> steps;
+  for (glm::ivec2 size{_width, _height}; size.x > 2 * width || size.y > 2 * height;) {
+    size = {size.x > 2 * width ? (size.x + 1) / 2 : size.x, size.y > 2 * height ? (size.y + 1) / 2 : size.y};
+    steps.push_back(size);
+  }
+  steps.push_back({width, height});
+  if (_readbackChain.size() != steps.size()) {
+    DestroyReadbackChain();
+    _readbackChain.resize(steps.size());
+  }
+  const GLRenderTexture* source = &_resolved;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    GLRenderTexture& step = _readbackChain[i];
+    if (step.w != steps[i].x || step.h != steps[i].y) {
+      if (step.fbo) gl::DeleteFramebuffers(1, &step.fbo);
+      if (step.texture) gl::DeleteTextures(1, &step.texture);
+      MakeTarget(step, steps[i].x, steps[i].y);
+    }
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, source->fbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, step.fbo);
+    gl::BlitFramebuffer(0, 0, source->w, source->h, 0, 0, step.w, step.h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    source = &step;
+  }
+  rgba.resize(size_t(width) * height * 4);
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, source->fbo);
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+void GLBackend::DestroyReadbackChain() {
+  for (GLRenderTexture& t : _readbackChain) {
+    if (t.fbo) gl::DeleteFramebuffers(1, &t.fbo);
+    if (t.texture) gl::DeleteTextures(1, &t.texture);
+  }
+  _readbackChain.clear();
 }
 
 }  // namespace engine::gl

@@ -102,6 +102,7 @@ class GLBackend final : public RenderBackend {
   bool gpu() const override { return true; }
   void Render(const RenderSystem::Frame& frame) override;
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  bool ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int height) override;
   void Resize(int width, int height) override;
   void SetFullScreen(bool fullscreen) override;
   void SetVSync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
@@ -115,6 +116,7 @@ class GLBackend final : public RenderBackend {
   void EnsureTargets(int width, int height);
   void DestroyTargets();
   void MakeTarget(GLRenderTexture& target, int width, int height);
+  void DestroyReadbackChain();
   GpuMesh& Upload(const Mesh& mesh);
   GLuint TextureId(const Texture* texture);
   Program* EffectProgram(const std::string& fragmentBody);
@@ -163,6 +165,7 @@ class GLBackend final : public RenderBackend {
   GLRenderTexture _resolved;   // single-sample copy: read back, shown, source of effects
   GLRenderTexture _effectA, _effectB;
   GLRenderTexture _cameraTarget;  // wraps _msFbo for the last effect of a chain
+  std::vector<GLRenderTexture> _readbackChain;  // scaled read-back: halvings, then the wanted size
   GLuint _shadowFbo = 0, _shadowMap = 0;
   int _shadowSize = 0;
   bool _shadowReady = false;

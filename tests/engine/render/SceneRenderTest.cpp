@@ -103,6 +103,41 @@ TEST_F(RenderFixture, FrameListenerGetsEveryDrawnFrame) {
   EXPECT_EQ(got, 2);
 }
 
+// A listener that names a size gets the frame filtered down to it on the GPU, rows bottom up like the
+// full frame; one that names none still gets the frame as drawn in the same frame.
+TEST_F(RenderFixture, FrameListenerGetsTheSizeItAsksFor) {
+  MakeCamera({0, 0, 1, 1});
+  MakeBox({0, 3, 0}, {1, 0, 0, 1}, {10, 4, 1});  // the top of the picture red, the bottom blue
+  struct Seen {
+    int width = 0, height = 0;
+    glm::ivec4 top{0}, bottom{0};
+  };
+  auto record = [](Seen& seen) {
+    return [&seen](const FrameImage& image) {
+      seen.width = image.width;
+      seen.height = image.height;
+      auto at = [&](int y) {
+        const uint8_t* p = &(*image.rgba)[(size_t(y) * image.width + image.width / 2) * 4];
+        return glm::ivec4(p[0], p[1], p[2], p[3]);
+      };
+      seen.top = at(image.height - 1);
+      seen.bottom = at(0);
+    };
+  };
+  Seen full, third, tiny;
+  rs().AddFrameListener(record(full));
+  rs().AddFrameListener(record(third), {}, [](int w, int h) { return glm::ivec2(w / 3, h / 3); });
+  rs().AddFrameListener(record(tiny), {}, [](int, int) { return glm::ivec2(9, 16); });
+  engine->RunFrames(1);
+  for (const Seen* seen : {&full, &third, &tiny}) {
+    EXPECT_TRUE(Near(seen->top, {255, 0, 0, 255})) << seen->width;
+    EXPECT_TRUE(Near(seen->bottom, {0, 0, 255, 255})) << seen->width;
+  }
+  EXPECT_EQ(glm::ivec2(full.width, full.height), glm::ivec2(W, H));
+  EXPECT_EQ(glm::ivec2(third.width, third.height), glm::ivec2(W / 3, H / 3));
+  EXPECT_EQ(glm::ivec2(tiny.width, tiny.height), glm::ivec2(9, 16));
+}
+
 }  // namespace
 }  // namespace engine::testing
 
