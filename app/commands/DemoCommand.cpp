@@ -32,25 +32,30 @@ struct DemoOptions {
   bool gif = true;
 };
 
-// Keeps every third drawn frame, downscaled, for the replay GIF.
+// Keeps every third drawn frame, downscaled on the GPU and packed, for the replay GIF.
 struct ReplayRecorder {
-  std::vector<gif::GifFramePtr> frames;
+  static constexpr size_t MAX_FRAMES = 240;
+  std::vector<gif::PackedFramePtr> frames;
   int listener = 0;
   void Attach(engine::RenderSystem& rs) {
-    listener = rs.AddFrameListener([this](const engine::FrameImage& image) {
-      if (image.frame % 3 != 0 || frames.size() >= 240) return;
-      gif::GifFrame frame;
-      frame.width = image.width;
-      frame.height = image.height;
-      frame.rgba.resize(image.rgba->size());
-      size_t row = size_t(image.width) * 4;
-      for (int y = 0; y < image.height; ++y)
-        std::copy_n(image.rgba->data() + (image.height - 1 - y) * row, row, frame.rgba.data() + y * row);
-      // At most 270 x 480, keeping the aspect (a thin capture must not become a frame thousands of rows high).
-      double scale = std::min({1.0, 270.0 / image.width, 480.0 / image.height});
-      int width = std::max(1, int(image.width * scale)), height = std::max(1, int(image.height * scale));
-      frames.push_back(std::make_shared<gif::GifFrame>(gif::ScaleFrame(frame, width, height)));
-    });
+    listener = rs.AddFrameListener(
+        [this](const engine::FrameImage& image) {
+          gif::GifFrame frame;
+          frame.width = image.width;
+          frame.height = image.height;
+          frame.rgba.resize(size_t(image.width) * image.height * 4);
+          if (image.rgba->size() < frame.rgba.size()) return;
+          size_t row = size_t(image.width) * 4;
+          for (int y = 0; y < image.height; ++y)  // the renderer's rows go bottom up
+            std::copy_n(image.rgba->data() + (image.height - 1 - y) * row, row, frame.rgba.data() + y * row);
+          if (auto packed = gif::PackedFrame::Pack(frame)) frames.push_back(std::move(packed));
+        },
+        [this, &rs] { return rs.framesDrawn() % 3 == 0 && frames.size() < MAX_FRAMES; },
+        [](int width, int height) {
+          // At most 270 x 480, keeping the aspect (a thin capture must not become a frame thousands of rows high).
+          double scale = std::min({1.0, 270.0 / width, 480.0 / height});
+          return glm::ivec2(std::max(1, int(width * scale)), std::max(1, int(height * scale)));
+        });
   }
   void Save(engine::RenderSystem& rs, const std::string& file, double fps) {
     if (listener) rs.RemoveFrameListener(listener);
@@ -60,9 +65,9 @@ struct ReplayRecorder {
     encode.framesPerSecond = std::max(1, int(fps / 3));
     encode.cancel = &app::StopFlag();
     std::string error;
-    if (gif::EncodeGif(frames, file, encode, error)) std::cout << "demo: replay " << file << "\n";
+    // Handed over: each frame is freed once written.
+    if (gif::EncodeGif(std::exchange(frames, {}), file, encode, error)) std::cout << "demo: replay " << file << "\n";
     else std::cout << "demo: no replay GIF (" << error << ")\n";
-    frames.clear();
   }
 };
 

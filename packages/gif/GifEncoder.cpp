@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -35,23 +36,11 @@ std::string GifError(int code) {
   return text ? text : "GIF write error";
 }
 
-}  // namespace
-
-bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, const GifEncodeOptions& options,
-               std::string& error) {
-  if (frames.empty()) {
-    error = "no frames to encode";
-    return false;
-  }
-  const int width = frames.front() ? frames.front()->width : 0;
-  const int height = frames.front() ? frames.front()->height : 0;
-  for (auto& f : frames) {
-    if (!f || !f->Valid() || f->width != width || f->height != height) {
-      error = "frames differ in size or are malformed";
-      return false;
-    }
-  }
-
+// The encoder proper: `frameAt` gives frame i (valid, width x height) for as long as the caller holds it,
+// `written` says frame i will not be asked for again.
+bool Encode(size_t count, int width, int height, const std::function<GifFramePtr(size_t)>& frameAt,
+            const std::function<void(size_t)>& written, const std::string& file, const GifEncodeOptions& options,
+            std::string& error) {
   // One palette for the whole animation, built from a sample of the frames.
   std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
   liq_set_max_colors(attr.get(), 256);
@@ -59,14 +48,15 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
   // A replay is waited for behind a blocking window: favour speed over the last bit of palette quality.
   liq_set_speed(attr.get(), 8);
   std::unique_ptr<liq_histogram, HistDeleter> histogram(liq_histogram_create(attr.get()));
-  std::vector<ImagePtr> images;
-  images.reserve(frames.size());
-  for (auto& f : frames)
-    images.emplace_back(liq_image_create_rgba(attr.get(), f->rgba.data(), width, height, 0));
+  auto image = [&](const GifFramePtr& frame) {
+    return ImagePtr(frame ? liq_image_create_rgba(attr.get(), frame->rgba.data(), width, height, 0) : nullptr);
+  };
   int step = std::max(1, options.framesPerColorSample);
-  for (size_t i = 0; i < images.size(); i += size_t(step)) {
-    if (!images[i] || liq_histogram_add_image(histogram.get(), attr.get(), images[i].get()) != LIQ_OK) {
-      error = "cannot sample the frame colours";
+  for (size_t i = 0; i < count; i += size_t(step)) {
+    GifFramePtr frame = frameAt(i);
+    ImagePtr sample = image(frame);
+    if (!sample || liq_histogram_add_image(histogram.get(), attr.get(), sample.get()) != LIQ_OK) {
+      error = frame ? "cannot sample the frame colours" : "a buffered frame is damaged";
       return false;
     }
   }
@@ -77,23 +67,9 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
   }
   std::unique_ptr<liq_result, ResultDeleter> result(rawResult);
   liq_set_dithering_level(result.get(), 1.0f);
+  histogram.reset();
 
   auto cancelled = [&] { return options.cancel && options.cancel->load(); };
-  std::vector<std::vector<unsigned char>> indexed(frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    if (cancelled()) {
-      error = "stopped";
-      return false;
-    }
-    indexed[i].resize(size_t(width) * size_t(height));
-    if (liq_write_remapped_image(result.get(), images[i].get(), indexed[i].data(), indexed[i].size()) != LIQ_OK) {
-      error = "cannot map a frame to the palette";
-      return false;
-    }
-    // A remapped image keeps its working buffers (several times the frame itself): free them frame by frame, not
-    // all at the end.
-    images[i].reset();
-  }
   const liq_palette* palette = liq_get_palette(result.get());
   GifColorType colors[256] = {};
   for (unsigned i = 0; i < palette->count && i < 256; ++i)
@@ -135,12 +111,25 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
       fail("loop extension");
   }
   int delay = std::max(2, int(100.0 / std::max(1, options.framesPerSecond) + 0.5));  // hundredths of a second
-  for (size_t i = 0; ok && i < frames.size(); ++i) {
+  // Each frame is mapped to the palette just before it is written and let go after: only one frame's
+  // indices and the quantiser's working buffers for it are held at a time.
+  std::vector<unsigned char> indexed(size_t(width) * size_t(height));
+  for (size_t i = 0; ok && i < count; ++i) {
     if (cancelled()) {
       ok = false;
       error = "stopped";
       break;
     }
+    {
+      GifFramePtr frame = frameAt(i);
+      ImagePtr mapped = image(frame);
+      if (!mapped || liq_write_remapped_image(result.get(), mapped.get(), indexed.data(), indexed.size()) != LIQ_OK) {
+        ok = false;
+        error = frame ? "cannot map a frame to the palette" : "a buffered frame is damaged";
+        break;
+      }
+    }
+    written(i);
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
     gcb.UserInputFlag = false;
@@ -157,7 +146,7 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
       break;
     }
     for (int y = 0; y < height; ++y) {
-      if (EGifPutLine(gifFile, indexed[i].data() + size_t(y) * width, width) == GIF_ERROR) {
+      if (EGifPutLine(gifFile, indexed.data() + size_t(y) * width, width) == GIF_ERROR) {
         fail("frame row");
         break;
       }
@@ -179,6 +168,48 @@ bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, 
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool EncodeGif(std::vector<GifFramePtr> frames, const std::string& file, const GifEncodeOptions& options,
+               std::string& error) {
+  if (frames.empty()) {
+    error = "no frames to encode";
+    return false;
+  }
+  const int width = frames.front() ? frames.front()->width : 0;
+  const int height = frames.front() ? frames.front()->height : 0;
+  for (auto& f : frames) {
+    if (!f || !f->Valid() || f->width != width || f->height != height) {
+      error = "frames differ in size or are malformed";
+      return false;
+    }
+  }
+  return Encode(frames.size(), width, height, [&](size_t i) { return frames[i]; }, [&](size_t i) { frames[i].reset(); },
+                file, options, error);
+}
+
+bool EncodeGif(std::vector<PackedFramePtr> frames, const std::string& file, const GifEncodeOptions& options,
+               std::string& error) {
+  if (frames.empty()) {
+    error = "no frames to encode";
+    return false;
+  }
+  const int width = frames.front() ? frames.front()->width() : 0;
+  const int height = frames.front() ? frames.front()->height() : 0;
+  for (auto& f : frames) {
+    if (!f || width <= 0 || height <= 0 || f->width() != width || f->height() != height) {
+      error = "frames differ in size or are malformed";
+      return false;
+    }
+  }
+  // Unpacked one at a time, just before it is needed.
+  auto unpack = [&](size_t i) -> GifFramePtr {
+    auto frame = std::make_shared<GifFrame>(frames[i]->Unpack());
+    return frame->Valid() ? frame : nullptr;
+  };
+  return Encode(frames.size(), width, height, unpack, [&](size_t i) { frames[i].reset(); }, file, options, error);
 }
 
 }  // namespace gif

@@ -22,8 +22,12 @@ struct GifEncodeOptions {
 
 // Encodes the frames (all of the same size) as one animated GIF with a shared 256-colour palette and
 // writes it to `file` through a temporary file, so a failed save never leaves a half-written GIF.
-// False with `error` set on failure.
-bool EncodeGif(const std::vector<GifFramePtr>& frames, const std::string& file, const GifEncodeOptions& options,
+// False with `error` set on failure. Each frame is let go once written: a caller that hands its frames
+// over (std::move) frees them as the encoding goes.
+bool EncodeGif(std::vector<GifFramePtr> frames, const std::string& file, const GifEncodeOptions& options,
+               std::string& error);
+// The same for frames kept packed; each is unpacked only while it is sampled or written.
+bool EncodeGif(std::vector<PackedFramePtr> frames, const std::string& file, const GifEncodeOptions& options,
                std::string& error);
 
 }  // namespace gif

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <zlib.h>
+
 namespace gif {
 
 GifFrame ScaleFrame(const GifFrame& source, int width, int height) {
@@ -35,6 +37,53 @@ GifFrame ScaleFrame(const GifFrame& source, int width, int height) {
     }
   }
   return out;
+}
+
+std::shared_ptr<const PackedFrame> PackedFrame::Pack(const GifFrame& frame) {
+  auto packed = std::make_shared<PackedFrame>();
+  packed->_width = frame.width;
+  packed->_height = frame.height;
+  const size_t pixels = size_t(frame.width) * size_t(frame.height);
+  std::vector<uint8_t> rgb(pixels * 3);
+  // Differences to the left neighbour turn flat areas and gradients into runs the deflater packs tightly.
+  for (int y = 0; y < frame.height; ++y) {
+    const uint8_t* in = frame.rgba.data() + size_t(y) * frame.width * 4;
+    uint8_t* out = rgb.data() + size_t(y) * frame.width * 3;
+    uint8_t left[3] = {0, 0, 0};
+    for (int x = 0; x < frame.width; ++x, in += 4, out += 3)
+      for (int c = 0; c < 3; ++c) {
+        out[c] = uint8_t(in[c] - left[c]);
+        left[c] = in[c];
+      }
+  }
+  uLongf size = compressBound(uLong(rgb.size()));
+  packed->_bytes.resize(size);
+  if (compress2(packed->_bytes.data(), &size, rgb.data(), uLong(rgb.size()), Z_BEST_SPEED) != Z_OK) return nullptr;
+  packed->_bytes.resize(size);
+  packed->_bytes.shrink_to_fit();
+  return packed;
+}
+
+GifFrame PackedFrame::Unpack() const {
+  GifFrame frame;
+  const size_t pixels = size_t(_width) * size_t(_height);
+  std::vector<uint8_t> rgb(pixels * 3);
+  uLongf size = uLongf(rgb.size());
+  if (_bytes.empty() || uncompress(rgb.data(), &size, _bytes.data(), uLong(_bytes.size())) != Z_OK || size != rgb.size())
+    return frame;
+  frame.width = _width;
+  frame.height = _height;
+  frame.rgba.resize(pixels * 4);
+  for (int y = 0; y < _height; ++y) {
+    const uint8_t* in = rgb.data() + size_t(y) * _width * 3;
+    uint8_t* out = frame.rgba.data() + size_t(y) * _width * 4;
+    uint8_t left[3] = {0, 0, 0};
+    for (int x = 0; x < _width; ++x, in += 3, out += 4) {
+      for (int c = 0; c < 3; ++c) out[c] = left[c] = uint8_t(left[c] + in[c]);
+      out[3] = 255;
+    }
+  }
+  return frame;
 }
 
 }  // namespace gif

@@ -87,11 +87,14 @@ void GifRecorder::AttachRenderer() {
     const size_t row = size_t(image.width) * 4;
     for (int y = 0; y < image.height; ++y)  // the renderer's rows go bottom up
       std::copy_n(image.rgba->data() + size_t(image.height - 1 - y) * row, row, raw.rgba.data() + size_t(y) * row);
-    Push(raw);
+    Push(std::move(raw));
   }, [this] {
     // Only frames a capture is due for are read back.
     return _state == RecorderState::Recording &&
            (_nextCaptureTime < 0.0 || engine::Time::unscaledTime() + 1e-6 >= _nextCaptureTime);
+  }, [this](int width, int height) {
+    // The GPU scales the frame to the GIF's size: only that is read back and kept.
+    return glm::ivec2(_width, FrameHeight(width, height));
   });
 }
 
@@ -141,27 +144,44 @@ void GifRecorder::CaptureNow() {
   if (!source) return;
   GifFrame raw;
   if (!source(raw)) return;
-  Push(raw);
+  Push(std::move(raw));
 }
 
-void GifRecorder::Push(const GifFrame& raw) {
+int GifRecorder::FrameHeight(int sourceWidth, int sourceHeight) const {
+  if (!_autoAspect || sourceWidth <= 0 || sourceHeight <= 0) return _height;
+  return std::max(1, int(std::lround(double(_width) * sourceHeight / sourceWidth)));
+}
+
+void GifRecorder::Push(GifFrame raw) {
   if (!raw.Valid()) return;
-  int height = _autoAspect ? std::max(1, int(std::lround(double(_width) * raw.height / raw.width))) : _height;
+  int height = FrameHeight(raw.width, raw.height);
   if (_autoAspect) _height = height;
-  auto frame = std::make_shared<GifFrame>(ScaleFrame(raw, _width, height));
+  GifFrame frame = raw.width == _width && raw.height == height ? std::move(raw) : ScaleFrame(raw, _width, height);
   // The material's colour tints the captured picture (a white material leaves it as drawn).
   if (auto material = std::dynamic_pointer_cast<engine::Material>(_material); material && material->color != glm::vec4(1.0f)) {
     const glm::vec4 tint = glm::clamp(material->color, glm::vec4(0.0f), glm::vec4(1.0f));
-    for (size_t i = 0; i < frame->rgba.size(); i += 4)
-      for (int c = 0; c < 3; ++c) frame->rgba[i + c] = uint8_t(std::lround(frame->rgba[i + c] * tint[c]));
+    for (size_t i = 0; i < frame.rgba.size(); i += 4)
+      for (int c = 0; c < 3; ++c) frame.rgba[i + c] = uint8_t(std::lround(frame.rgba[i + c] * tint[c]));
   }
-  _frames.push_back(std::move(frame));
+  auto packed = PackedFrame::Pack(frame);
+  if (!packed) {
+    engine::Log::Warning("GifRecorder: out of memory packing a frame; the frame is skipped");
+    return;
+  }
+  _frames.push_back(std::move(packed));
   while (_frames.size() > _capacity) _frames.pop_front();
+}
+
+std::vector<GifFramePtr> GifRecorder::Frames() const {
+  std::vector<GifFramePtr> out;
+  for (const auto& packed : _frames) out.push_back(std::make_shared<GifFrame>(packed->Unpack()));
+  return out;
 }
 
 std::vector<std::shared_ptr<engine::Texture>> GifRecorder::FrameTextures() const {
   std::vector<std::shared_ptr<engine::Texture>> out;
-  for (const auto& frame : _frames) {
+  for (const auto& packed : _frames) {
+    GifFramePtr frame = std::make_shared<GifFrame>(packed->Unpack());
     std::vector<uint8_t> bottomUp(frame->rgba.size());
     const size_t row = size_t(frame->width) * 4;
     for (int y = 0; y < frame->height; ++y)
@@ -185,7 +205,7 @@ std::string GifRecorder::ResolveSaveFolder() const {
 
 int GifRecorder::Save() {
   int id = ++_nextSaveId;
-  std::vector<GifFramePtr> frames(_frames.begin(), _frames.end());
+  std::vector<PackedFramePtr> frames(_frames.begin(), _frames.end());
   if (frames.empty()) {
     engine::Log::Warning("GifRecorder: nothing recorded to save");
     OnSaveFailed.Raise(id, "nothing recorded");
@@ -193,9 +213,9 @@ int GifRecorder::Save() {
   }
   std::string file = ResolveSaveFolder() + "/tovrik-" + TimeStamp() + "-" + std::to_string(id) + ".gif";
   GifEncodeOptions options = _encode;
-  _saves.push_back(std::async(std::launch::async, [this, id, file, options, frames = std::move(frames)] {
+  _saves.push_back(std::async(std::launch::async, [this, id, file, options, frames = std::move(frames)]() mutable {
     std::string error;
-    bool ok = EncodeGif(frames, file, options, error);
+    bool ok = EncodeGif(std::move(frames), file, options, error);
     std::lock_guard lock(_finishedMutex);
     _finished.push_back({id, ok, ok ? file : error});
   }));

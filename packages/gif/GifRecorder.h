@@ -45,8 +45,8 @@ class GifRecorder final : public engine::Behaviour {
   int Save();
 
   RecorderState state() const { return _state; }
-  // The buffered frames, oldest first.
-  std::vector<GifFramePtr> Frames() const { return {_frames.begin(), _frames.end()}; }
+  // The buffered frames, oldest first (unpacked copies: the buffer keeps them packed).
+  std::vector<GifFramePtr> Frames() const;
   // The buffered frames as textures (for display in the UI), oldest first.
   std::vector<std::shared_ptr<engine::Texture>> FrameTextures() const;
   int width() const { return _width; }
@@ -89,7 +89,9 @@ class GifRecorder final : public engine::Behaviour {
   void OnFrameDrawn();
   // True when a frame is due at the capture rate (advances the schedule).
   bool CaptureDue();
-  void Push(const GifFrame& raw);
+  void Push(GifFrame raw);
+  // The height of the GIF's frames for a source of that size (the aspect's with autoAspect).
+  int FrameHeight(int sourceWidth, int sourceHeight) const;
   void AttachRenderer();
   void DetachRenderer();
 
@@ -100,7 +102,7 @@ class GifRecorder final : public engine::Behaviour {
   size_t _capacity = 60;
   GifEncodeOptions _encode;
   RecorderState _state = RecorderState::Idle;
-  std::deque<GifFramePtr> _frames;
+  std::deque<PackedFramePtr> _frames;
   double _nextCaptureTime = -1.0;
   FrameSource _source;
   int _frameCallback = 0;

@@ -1,1 +1,3 @@
-set(PACKAGE_DEPS PkgConfig::GIFLIB PkgConfig::IMAGEQUANT)
+# zlib keeps the recorder's buffered frames compressed.
+find_package(ZLIB REQUIRED)
+set(PACKAGE_DEPS PkgConfig::GIFLIB PkgConfig::IMAGEQUANT ZLIB::ZLIB)

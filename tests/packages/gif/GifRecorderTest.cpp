@@ -1,5 +1,7 @@
 // GIF recording: the ring buffer at the capture rate, the background save and a file giflib reads back.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,8 +86,69 @@ TEST(GifEncoder, WritesAnAnimatedGifThatReadsBack) {
 
   frames.push_back(std::make_shared<gif::GifFrame>(gif::GifFrame{}));
   EXPECT_FALSE(gif::EncodeGif(frames, file.string(), {}, error)) << "a malformed frame is refused";
-  EXPECT_FALSE(gif::EncodeGif({}, file.string(), {}, error));
+  EXPECT_FALSE(gif::EncodeGif(std::vector<gif::GifFramePtr>{}, file.string(), {}, error));
   EXPECT_FALSE(fs::exists(file));
+}
+
+// Packed frames come back with their colours exactly (alpha opaque) whatever the picture, and encode to
+// the very file their unpacked pixels give.
+TEST(GifEncoder, PackedFramesKeepTheirColoursAndEncodeAlike) {
+  auto picture = [](int width, int height, auto colour) {
+    gif::GifFrame f;
+    f.width = width;
+    f.height = height;
+    f.rgba.resize(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        glm::ivec3 c = colour(x, y);
+        uint8_t* p = &f.rgba[(size_t(y) * width + x) * 4];
+        p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b), p[3] = 255;
+      }
+    return f;
+  };
+  uint32_t seed = 7;
+  auto noise = [&](int, int) {
+    seed = seed * 1664525u + 1013904223u;
+    return glm::ivec3(seed >> 24, (seed >> 16) & 255, (seed >> 8) & 255);
+  };
+  const gif::GifFrame cases[] = {
+      picture(1, 1, [](int, int) { return glm::ivec3(0, 128, 255); }),
+      picture(33, 17, [](int, int) { return glm::ivec3(40, 40, 60); }),
+      picture(64, 48, [](int x, int y) { return glm::ivec3(x * 4, y * 5, 255 - x); }),  // steps that wrap below zero
+      picture(31, 29, noise)};
+  for (const auto& frame : cases) {
+    auto packed = gif::PackedFrame::Pack(frame);
+    ASSERT_TRUE(packed);
+    gif::GifFrame back = packed->Unpack();
+    ASSERT_TRUE(back.Valid()) << frame.width;
+    EXPECT_EQ(back.rgba, frame.rgba) << frame.width << " x " << frame.height;
+  }
+  EXPECT_LT(gif::PackedFrame::Pack(cases[1])->packedBytes(), cases[1].rgba.size() / 20) << "flat colour packs small";
+
+  CountingSource source;
+  std::vector<gif::GifFramePtr> frames;
+  std::vector<gif::PackedFramePtr> packed;
+  for (int i = 0; i < 13; ++i) {
+    gif::GifFrame f;
+    source(f);
+    frames.push_back(std::make_shared<gif::GifFrame>(f));
+    packed.push_back(gif::PackedFrame::Pack(f));
+  }
+  fs::path a = fs::temp_directory_path() / ("tovrik-gif-raw-" + std::to_string(::getpid()) + ".gif");
+  fs::path b = fs::temp_directory_path() / ("tovrik-gif-packed-" + std::to_string(::getpid()) + ".gif");
+  std::string error;
+  ASSERT_TRUE(gif::EncodeGif(frames, a.string(), {}, error)) << error;
+  ASSERT_TRUE(gif::EncodeGif(std::move(packed), b.string(), {}, error)) << error;
+  auto bytes = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes(a), bytes(b));
+  EXPECT_EQ(ReadGif(b.string()).frames, 13);
+  fs::remove(a);
+  fs::remove(b);
+  EXPECT_FALSE(gif::EncodeGif(std::vector<gif::PackedFramePtr>{nullptr}, b.string(), {}, error));
+  EXPECT_FALSE(fs::exists(b));
 }
 
 TEST(GifEncoder, AReplayTakesTheSamePermissionsAsAScreenshot) {
@@ -162,12 +225,13 @@ TEST(GifRecorder, TheMaterialColourTintsTheCapturedFrames) {
                   0, 100, 12);
   recorder->Record();
   engine.RunFrames(1);
-  ASSERT_FALSE(recorder->Frames().empty());
-  const auto& px = recorder->Frames().back()->rgba;
+  auto frames = recorder->Frames();
+  ASSERT_FALSE(frames.empty());
+  const auto& px = frames.back()->rgba;
   EXPECT_EQ(px[0], 100);
   EXPECT_EQ(px[1], 200);
   EXPECT_EQ(px[2], 0);
-  EXPECT_EQ(px[3], 200) << "alpha untouched";
+  EXPECT_EQ(px[3], 255) << "a GIF frame is opaque";
 }
 
 TEST(GifRecorder, SavingNothingReportsAFailure) {
