@@ -1,5 +1,5 @@
 // The start scene as authored: health notice, first-launch agreement and permission panels, the bridge
-// calls in order, the loading bar's labels and the release of the game scene; and a later launch.
+// calls in order, the loading bar's labels and the release of the next scene; and a later launch.
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -19,6 +19,7 @@
 #include "publisher/DesktopSdk.h"
 #include "publisher/OstrelSDKManager.h"
 #include "publisher/UserInfo.h"
+#include "tests/support/FrameworkTest.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTap.h"
 
@@ -27,16 +28,22 @@ namespace {
 using ru::tovrik::publisher::OstrelSDKManager;
 using ru::tovrik::publisher::UserInfo;
 
+// The shipped start scene over the framework's test content: the game scene it releases is the
+// framework's "SampleScene".
 class StartSceneTest : public tests::EngineTest {
  protected:
   void SetUp() override {
-    tests::EngineTest::SetUp();
+    log = std::make_unique<tests::LogCapture>();
+    engine::EngineOptions options;
+    options.assetsDir = content.dir();
+    engine = std::make_unique<engine::Engine>(std::move(options));
     sdk = &ru::tovrik::publisher::InstallDesktopSdk(E());
   }
   void TearDown() override {
     crash_reporter::CrashReporter::Shutdown();
     tests::EngineTest::TearDown();
   }
+  tests::FrameworkAssets content{{"Start"}};
   void LoadStart() {
     ASSERT_TRUE(E().scenes().LoadSceneNow(E().scenes().NameOfBuildIndex(0)));
     info = tests::FindNodeByPath("StartScene")->GetComponent<UserInfo>();

@@ -58,6 +58,3 @@ class EngineTest : public ::testing::Test {
 
 }  // namespace tests
 
-// Declared for the tests that name it through this header; it is defined (and the game linked) only in the
-// tests_support_game library.
-#include "tests/support/GameTest.h"

@@ -1,15 +1,11 @@
 // The manager registry and the start-up order.
 #include <gtest/gtest.h>
 
-#include "core/data/DynamicDataContainer.h"
 #include "core/managers/GameManager.h"
 #include "core/managers/RoutineManager.h"
-#include "core/managers/ScenesManager.h"
 #include "engine/core/Node.h"
-#include "game/GM.h"
-#include "game/data/GameDynamicDataContainer.h"
 #include "engine/scene/SceneManager.h"
-#include "tests/support/GameTest.h"
+#include "tests/support/FrameworkTest.h"
 
 namespace {
 
@@ -21,7 +17,7 @@ struct First : Base {};
 struct Second : Base {};
 struct Unregistered : engine::Behaviour, IBaseManager {};
 
-using GameManagerTest = tests::GameTest;
+using GameManagerTest = tests::FrameworkTest;
 
 TEST_F(GameManagerTest, StartUpRegistersInOrder) {
   auto* root = GameManager::instance;
@@ -33,12 +29,12 @@ TEST_F(GameManagerTest, StartUpRegistersInOrder) {
   std::vector<std::string> expected = {
       "ru.tovrik.core.Managers.RoutineManager",
       "TovrikCore.Scripts.ru.tovrik.core.Managers.LocalizationManager",
-      "ru.tovrik.game.Data.GameStaticDataContainer",
+      "ru.tovrik.core.Data.Static.StaticDataContainer",
       "ru.tovrik.core.Managers.Ads.AdsManager",
       "ru.tovrik.core.Managers.Analytics.AnalyticsManager",
       "ru.tovrik.core.UI.UiManager",
       "ru.tovrik.core.Managers.ChestsManager",
-      "ru.tovrik.game.Data.GameDynamicDataContainer",
+      "ru.tovrik.core.Data.Dynamic.DynamicDataContainer",
       "ru.tovrik.core.Managers.ServerManager",
       "ru.tovrik.core.Managers.Shop.ShopManager",
       "ru.tovrik.core.Managers.ScenesManager",
@@ -47,26 +43,15 @@ TEST_F(GameManagerTest, StartUpRegistersInOrder) {
       "ru.tovrik.core.Managers.Ads.AdsDisablerManager",
       "ru.tovrik.core.PrivacyManager",
       "ru.tovrik.core.Managers.Sound.SoundManager",
-      "ru.tovrik.game.RewardedManager",
-      "ru.tovrik.core.Managers.Integrations.VantorIntegrationManager",
-      "ru.tovrik.game.ShopManager",
-      "ru.tovrik.game.SampleSceneManager",
-      "ru.tovrik.game.ShopSceneManager",
-      "ru.tovrik.game.CheatsManager",
-      "ru.tovrik.game.ChinaPrivacyManager",
   };
-  ASSERT_GE(names.size(), expected.size());
-  names.resize(expected.size());
   EXPECT_EQ(names, expected);
 }
 
 TEST_F(GameManagerTest, BaseTypeLookupIsEnteredUnderTheBaseType) {
-  using Base = ru::tovrik::core::Data::Dynamic::DynamicDataContainer;
   auto* root = GameManager::instance;
-  auto* game = root->GetManager<ru::tovrik::game::Data::GameDynamicDataContainer>();
+  auto* derived = root->AddManager<First>();
   auto* base = root->GetManager<Base>();
-  EXPECT_EQ(static_cast<void*>(game), static_cast<void*>(static_cast<ru::tovrik::core::Data::Dynamic::DynamicDataContainer*>(game)));
-  EXPECT_EQ(static_cast<Base*>(game), base);
+  EXPECT_EQ(base, static_cast<Base*>(derived));
   auto underBase = std::count_if(root->managers().begin(), root->managers().end(),
                                  [](auto& entry) { return entry.first == std::type_index(typeid(Base)); });
   EXPECT_EQ(underBase, 1);
@@ -100,10 +85,10 @@ TEST_F(GameManagerTest, MissingAndDuplicateManagers) {
 TEST_F(GameManagerTest, ASecondRootLosesItsRootComponent) {
   auto* first = GameManager::instance;
   auto* other = engine::Node::Create("SecondRoot");
-  other->AddComponent<ru::tovrik::game::GM>();
+  other->AddComponent<tests::FrameworkRoot>();
   Frames(1);
   EXPECT_EQ(GameManager::instance, first);
-  EXPECT_EQ(other->GetComponent<ru::tovrik::game::GM>(), nullptr);
+  EXPECT_EQ(other->GetComponent<tests::FrameworkRoot>(), nullptr);
   EXPECT_TRUE(other->IsAlive());
 }
 

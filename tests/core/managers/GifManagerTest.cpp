@@ -1,4 +1,4 @@
-// Replay sharing in the running game: the analytics events, the blocking window and the ready event
+// Replay sharing in the running framework: the analytics events, the blocking window and the ready event
 // around a real background save; and the frame arithmetic of GifImage.
 #include <filesystem>
 
@@ -16,7 +16,7 @@
 #include "engine/ui/RawImage.h"
 #include "packages/gif/GifRecorder.h"
 #include "tests/core/managers/Analytics/RecordingAnalytics.h"
-#include "tests/support/GameTest.h"
+#include "tests/support/FrameworkTest.h"
 
 namespace {
 
@@ -27,10 +27,10 @@ using ru::tovrik::core::Managers::Analytics::AnalyticsManager;
 using ru::tovrik::core::UI::UiManager;
 using ru::tovrik::core::UI::Windows::BlockWindow;
 
-class GifManagerTest : public tests::GameTest {
+class GifManagerTest : public tests::FrameworkTest {
  protected:
   void SetUp() override {
-    tests::GameTest::SetUp();
+    tests::FrameworkTest::SetUp();
     analytics = GameManager::instance->GetManager<AnalyticsManager>()->AddManager<tovrik_test::RecordingAnalytics>();
     analytics->log = &events;
     // Like the root object it usually sits on, it survives the level's scene reloads.

@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
 #include "packages/scene_fade/SceneFade.h"
-#include "tests/support/GameTest.h"
+#include "tests/support/FrameworkTest.h"
 
 namespace {
 
@@ -28,18 +28,18 @@ struct LevelController : BaseSceneManager {
   void Release() override { journal->push_back("level release"); }
 };
 
-class ScenesManagerTest : public tests::GameTest {
+class ScenesManagerTest : public tests::FrameworkTest {
  protected:
   void SetUp() override {
     journal = &calls;
-    GameTest::SetUp();
+    FrameworkTest::SetUp();
     scenes = GameManager::instance->GetManager<ScenesManager>();
     GameManager::instance->AddManager<ShopController>();
     GameManager::instance->AddManager<LevelController>();
     Frames(1);
   }
   void TearDown() override {
-    GameTest::TearDown();
+    FrameworkTest::TearDown();
     journal = nullptr;
   }
   std::string Active() { return E().activeScene().name(); }

@@ -13,7 +13,7 @@
 #include "game/data/GameStaticDataContainer.h"
 #include "game/data/RateUsShowTimeConstants.h"
 #include "game/tools/LevelRunner.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 
 namespace {
 

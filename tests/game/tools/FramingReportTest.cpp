@@ -15,7 +15,7 @@
 #include "game/core/LevelButton.h"
 #include "game/tools/FramingReport.h"
 #include "game/tools/LevelRunner.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GameTest.h"
 
 using namespace ru::tovrik::game;
 

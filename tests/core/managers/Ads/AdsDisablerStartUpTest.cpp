@@ -1,4 +1,4 @@
-// The ads disabler and the purchase manager in the game's real start-up with the shipped static data.
+// The ads disabler and the purchase manager in the framework's start-up, buying the shipped disabler chest.
 #include <gtest/gtest.h>
 
 #include "core/data/DynamicDataContainer.h"
@@ -7,14 +7,14 @@
 #include "core/managers/Ads/AdsManager.h"
 #include "core/managers/GameManager.h"
 #include "core/managers/Shop/ShopManager.h"
-#include "tests/support/GameTest.h"
+#include "tests/support/FrameworkTest.h"
 
 namespace {
 
 using namespace ru::tovrik::core;
 using Data::Static::ChestPartItemType;
 
-using AdsDisablerStartUpTest = tests::GameTest;
+using AdsDisablerStartUpTest = tests::FrameworkTest;
 
 TEST_F(AdsDisablerStartUpTest, BuyingTheShippedDisablerChestTurnsAdsOffAndLeavesNoMoney) {
   auto* gm = GameManager::instance;
