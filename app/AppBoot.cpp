@@ -12,7 +12,7 @@
 
 namespace app {
 
-std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, std::unique_ptr<engine::Clock> clock) {
+std::unique_ptr<Boot> BootFolders(const CommonOptions& options) {
   auto boot = std::make_unique<Boot>();
   if (!AssetsFolderUsable(options.assetsDir)) return nullptr;
   boot->paths = engine::platform::Paths::ForUser(options.dataDir);
@@ -26,6 +26,12 @@ std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, st
                         : level == "error" ? engine::LogLevel::Error
                                            : engine::LogLevel::Info);
   engine::Log::OpenFile(boot->paths.state + "/tovrik.log");
+  return boot;
+}
+
+std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, std::unique_ptr<engine::Clock> clock) {
+  auto boot = BootFolders(options);
+  if (!boot) return nullptr;
   engine::EngineOptions engineOptions;
   engineOptions.clock = std::move(clock);
   engineOptions.assetsDir = options.assetsDir;

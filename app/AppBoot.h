@@ -15,6 +15,9 @@ struct Boot {
   std::unique_ptr<engine::Engine> engine;
 };
 std::unique_ptr<Boot> BootEngine(const CommonOptions& options, bool headless, std::unique_ptr<engine::Clock> clock = nullptr);
+// The same without the engine (the caller makes it): checks the content folder, makes the per-user
+// folders and opens the log.
+std::unique_ptr<Boot> BootFolders(const CommonOptions& options);
 
 // True when --assets is unset or names a content folder; otherwise false with the reason on stderr.
 bool AssetsFolderUsable(const std::string& assetsDir);

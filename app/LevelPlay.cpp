@@ -42,7 +42,7 @@ LevelPlayBoot::~LevelPlayBoot() {
 
 std::unique_ptr<LevelPlayBoot> BootForLevels(const CommonOptions& options) {
   auto result = std::make_unique<LevelPlayBoot>();
-  result->boot = BootEngine(options, true);
+  result->boot = BootFolders(options);
   if (!result->boot) return nullptr;
   // The scratch store lives under the command's own data folder (nothing is written elsewhere); stores
   // left by killed runs are cleared first.
@@ -60,13 +60,14 @@ std::unique_ptr<LevelPlayBoot> BootForLevels(const CommonOptions& options) {
   // sweep's workers share the data folder) would otherwise take the new folder for an abandoned one.
   result->storeLock = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (result->storeLock >= 0) ::flock(result->storeLock, LOCK_SH);
-  // The engine keeps its store in the fresh folder, plays the command's content; logs stay in the
+  // The engine keeps its store in the fresh folder (written without syncs: it goes with the run), plays
+  // the command's content in its default language (runs compare across machines); logs stay in the
   // command's data folder.
   engine::EngineOptions engineOptions;
   engineOptions.dataDir = result->storeDir;
   engineOptions.assetsDir = options.assetsDir;
   engineOptions.headless = true;
-  result->boot->engine.reset();
+  engineOptions.scratchStore = true;
   result->boot->engine = std::make_unique<engine::Engine>(std::move(engineOptions));
   return result;
 }

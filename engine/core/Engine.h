@@ -46,6 +46,7 @@ struct EngineOptions {
   std::string assetsDir;         // empty: the installed content, or the source tree's in a development build
   std::string dataDir;           // store, logs and outputs; empty: a fresh temporary folder
   bool headless = true;          // no window; the null renderer
+  bool scratchStore = false;     // the store in dataDir is removed after the run: written without syncs
 };
 
 // The engine: owns the scenes, the objects, the services and the frame loop. One engine is current at a
@@ -91,6 +92,7 @@ class Engine {
   const std::string& assetsDir() const { return _options.assetsDir; }
   const std::string& dataDir() const { return _options.dataDir; }
   bool headless() const { return _options.headless; }
+  bool scratchStore() const { return _options.scratchStore; }
   bool quitRequested() const { return _quitRequested; }
   void RequestQuit() { _quitRequested = true; }
 

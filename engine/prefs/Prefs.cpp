@@ -195,8 +195,11 @@ struct Prefs::Impl {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
     // WAL: a commit is one append to the log plus a sync, and a torn append is discarded on recovery, so
-    // a kill during Save leaves the previous or the new state. FULL syncs the log on every commit.
-    if (!Exec(db, "PRAGMA journal_mode=WAL", error) || !Exec(db, "PRAGMA synchronous=FULL", error) ||
+    // a kill during Save leaves the previous or the new state. FULL syncs the log on every commit. A
+    // scratch store is thrown away after its run: no syncs, and no journal file.
+    bool scratch = access == Prefs::Access::Scratch;
+    if (!Exec(db, scratch ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL", error) ||
+        !Exec(db, scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL", error) ||
         !Exec(db, kSchema, error)) {
       OpenFailure failure = Classify(sqlite3_extended_errcode(db));
       Close();
@@ -486,7 +489,8 @@ namespace {
 // The engine's store, made on first use and closed with the engine.
 class PrefsService final : public EngineService {
  public:
-  explicit PrefsService(Engine& engine) : prefs(StoreFile(engine)) {}
+  explicit PrefsService(Engine& engine)
+      : prefs(StoreFile(engine), engine.scratchStore() ? Prefs::Access::Scratch : Prefs::Access::ReadWrite) {}
   Prefs prefs;
 
  private:

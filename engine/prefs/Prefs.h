@@ -24,10 +24,14 @@ class Prefs {
     ReadWrite,  // the game: reads at once, writes at Save(); holds a shared lock on the store's folder
     ReadOnly,   // inspection: never writes, never creates or sets aside a file
     Exclusive,  // like ReadWrite, but only while no other read-write store holds the folder (locked())
+    Scratch,    // like ReadWrite, for a store removed after its run (level checks, simulations): commits
+                // are not synced to disk and the journal stays in memory, so a crash may lose it. Never
+                // the player's store.
   };
   explicit Prefs(std::string file, Access access = Access::ReadWrite);
   ~Prefs();
-  // The store of the current engine (file "prefs.sqlite" in the engine's data folder).
+  // The store of the current engine (file "prefs.sqlite" in the engine's data folder; Scratch when the
+  // engine was made with a scratch store).
   static Prefs& Current();
 
   bool HasKey(const std::string& key) const;

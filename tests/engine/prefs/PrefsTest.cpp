@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/StoreFaults.h"
 
@@ -243,6 +244,27 @@ TEST_F(PrefsTest, KillDuringFlushLeavesAConsistentState) {
     int i = prefs.GetInt("round", -1);
     EXPECT_EQ(prefs.GetString("mirror"), std::to_string(i));
     EXPECT_EQ(prefs.GetString("text"), std::to_string(i) + std::string(20000, 'x'));
+  }
+}
+
+// Only an engine made for a run that throws its store away gets the unsynced store; the player's store
+// keeps its write-ahead log (what makes it kill-safe). Both read back what they saved.
+TEST_F(PrefsTest, OnlyAScratchEngineStoreSkipsTheWriteAheadLog) {
+  for (bool scratch : {false, true}) {
+    fs::path data = dir / (scratch ? "scratch" : "player");
+    {
+      engine::EngineOptions options;
+      options.dataDir = data.string();
+      options.scratchStore = scratch;
+      engine::Engine engine(std::move(options));
+      auto& prefs = engine::Prefs::Current();
+      prefs.SetString("god", "saved");
+      ASSERT_TRUE(prefs.Save());
+      EXPECT_EQ(fs::exists(data / "prefs.sqlite-wal"), !scratch) << (scratch ? "scratch" : "player");
+      EXPECT_FALSE(fs::exists(data / "prefs.sqlite-journal"));
+    }
+    engine::Prefs reopened((data / "prefs.sqlite").string());
+    EXPECT_EQ(reopened.GetString("god"), "saved");
   }
 }
 
