@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -48,9 +49,11 @@ class Behaviour : public Component {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The frame calls. The engine stops calling one that a class leaves as it is here: these empty versions
+  // note that they were reached, so a figure with hundreds of passive components costs nothing per frame.
+  virtual void Update() { _passiveCalls |= PASSIVE_UPDATE; }
+  virtual void FixedUpdate() { _passiveCalls |= PASSIVE_FIXED_UPDATE; }
+  virtual void LateUpdate() { _passiveCalls |= PASSIVE_LATE_UPDATE; }
 
   // Physics contacts (dispatched after the step, to every behaviour on the node of each collider and, for
   // collisions, on the node of the collider's rigidbody).
@@ -74,6 +77,8 @@ class Behaviour : public Component {
  private:
   friend class Engine;
   friend class Node;
+  static constexpr uint8_t PASSIVE_UPDATE = 1, PASSIVE_FIXED_UPDATE = 2, PASSIVE_LATE_UPDATE = 4;
+  uint8_t _passiveCalls = 0;  // frame calls this class does not override (found on their first call)
   bool _enabled = true;
   bool _enableDelivered = false;  // OnEnable was called and OnDisable not yet
   bool _started = false;

@@ -236,7 +236,8 @@ void Engine::Tick() {
     while (_fixedAccumulator >= step - 1e-7 && steps < maxSteps) {
       _time.fixedTime += step;
       _time.inFixedStep = true;
-      ForEachBehaviour([](Behaviour* b) { SafeCall(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
+      ForEachBehaviour([](Behaviour* b) { SafeCall(b, "FixedUpdate", [b] { b->FixedUpdate(); }); },
+                       Behaviour::PASSIVE_FIXED_UPDATE);
       RunPhase(FramePhase::FixedStep);
       _time.inFixedStep = false;
       _fixedAccumulator -= step;
@@ -250,14 +251,15 @@ void Engine::Tick() {
   RunPhase(FramePhase::Input);
   // 4. update, routines, invocations
   RunStarts();
-  ForEachBehaviour([](Behaviour* b) { SafeCall(b, "Update", [b] { b->Update(); }); });
+  ForEachBehaviour([](Behaviour* b) { SafeCall(b, "Update", [b] { b->Update(); }); }, Behaviour::PASSIVE_UPDATE);
   RunRoutines(false);
   RunInvocations();
   // 5. tweens, animation
   RunPhase(FramePhase::AfterUpdate);
   RunPhase(FramePhase::Animation);
   // 6. late update
-  ForEachBehaviour([](Behaviour* b) { SafeCall(b, "LateUpdate", [b] { b->LateUpdate(); }); });
+  ForEachBehaviour([](Behaviour* b) { SafeCall(b, "LateUpdate", [b] { b->LateUpdate(); }); },
+                   Behaviour::PASSIVE_LATE_UPDATE);
   // 7. render
   RunPhase(FramePhase::Render);
   // 8. end of frame
@@ -289,12 +291,12 @@ void Engine::MergeAdded() {
 }
 
 template <class F>
-void Engine::ForEachBehaviour(F&& f) {
+void Engine::ForEachBehaviour(F&& f, uint8_t passive) {
   MergeAdded();
   size_t n = _behaviours.size();
   for (size_t i = 0; i < n && i < _behaviours.size(); ++i) {
     Behaviour* b = _behaviours[i];
-    if (b->_destroyed || !b->_started || !b->isActiveAndEnabled()) continue;
+    if ((b->_passiveCalls & passive) || b->_destroyed || !b->_started || !b->isActiveAndEnabled()) continue;
     f(b);
   }
 }
@@ -521,6 +523,7 @@ void Engine::DestroyNodeTree(Node* node) {
       }
       if (c->_awoken) SafeCall(c, "OnDestroy", [c] { c->OnDestroy(); });
       c->_destroyed = true;
+      n->ComponentsChanged();
     }
   }
   for (Node* n : nodes) {
@@ -537,6 +540,7 @@ void Engine::DestroyComponentNow(Component* component, bool detach) {
   }
   if (component->_awoken) SafeCall(component, "OnDestroy", [component] { component->OnDestroy(); });
   component->_destroyed = true;
+  component->_node->ComponentsChanged();
   component->MarkDead();
   if (!detach) return;
   auto& list = component->_node->_components;

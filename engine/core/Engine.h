@@ -187,8 +187,10 @@ class Engine {
 
   void RunStarts();
   void MergeAdded();
+  // Calls f on every started, active and enabled behaviour in execution order, skipping those whose
+  // class leaves the call `passive` (a Behaviour::PASSIVE_* bit) empty.
   template <class F>
-  void ForEachBehaviour(F&& f);
+  void ForEachBehaviour(F&& f, uint8_t passive = 0);
   void RunRoutines(bool endOfFrame);
   void ResumeRoutine(const std::shared_ptr<RoutineState>& state);
   void RunInvocations();

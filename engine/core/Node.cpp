@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -253,6 +254,16 @@ void Node::SetLocalScale(const glm::vec3& s) {
   _localScale = s;
   MarkTransformDirty();
 }
+void Node::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+  glm::quat rotation = glm::normalize(q);
+  // Bitwise, so a signed zero or a NaN is stored exactly as a separate pair of writes would store it.
+  if (std::memcmp(&p, &_localPosition, sizeof p) == 0 && std::memcmp(&rotation, &_localRotation, sizeof rotation) == 0)
+    return;
+  _localPosition = p;
+  _localRotation = rotation;
+  MarkTransformDirty();
+}
+
 glm::vec3 Node::localEulerAngles() const { return QuatToEuler(_localRotation); }
 void Node::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 
@@ -362,6 +373,7 @@ void Node::Attach(std::unique_ptr<Component> component, int executionOrder) {
   component->_executionOrder = executionOrder;
   Component* raw = component.get();
   _components.push_back(std::move(component));
+  ComponentsChanged();
   if (Engine* engine = Engine::TryCurrent()) EngineInternal::OnComponentAttached(*engine, raw);
 }
 

@@ -69,6 +69,9 @@ class Node final : public Object {
   void SetLocalPosition(const glm::vec3& p);
   void SetLocalRotation(const glm::quat& q);
   void SetLocalScale(const glm::vec3& s);
+  // Both local values with one change mark over the subtree; marks nothing when the position and the
+  // normalized rotation are bit for bit what the node holds (a pose written again every frame).
+  void SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat& q);
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
   // --- transform (world)
@@ -111,15 +114,26 @@ class Node final : public Object {
   // Adds a component made elsewhere (the template loader); runs its creation step like AddComponent.
   Component* AddComponent(std::unique_ptr<Component> component, int executionOrder);
 
+  // The first live component that is a T, or null. Answers (absences too) are remembered per type until
+  // the node's components change, so a repeated lookup costs a short scan instead of a cast per component.
   template <class T>
   T* GetComponent() const {
+    const std::type_info* type = &typeid(T);
+    for (const Lookup& l : _lookups)
+      if (l.type == type) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (auto& c : _components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) return t;
-    return nullptr;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) {
+        found = t;
+        break;
+      }
+    if (_lookups.size() < MAX_LOOKUPS) _lookups.push_back({type, found});
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
+    if (!GetComponent<T>()) return out;  // the remembered answer settles the common case: none
     for (auto& c : _components)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
     return out;
@@ -159,18 +173,29 @@ class Node final : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
-    for (auto& c : _components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
+    if (GetComponent<T>())
+      for (auto& c : _components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
     for (auto& child : _children) child->CollectInChildren<T>(out, includeInactive);
   }
   void MarkTransformDirty();
   void MarkTransformDirty(uint64_t version);
+  // Forgets the remembered lookups; called whenever a component is added, destroyed or removed.
+  void ComponentsChanged() { _lookups.clear(); }
   std::unique_ptr<Node> DetachFromParent();
 
   Node* _parent = nullptr;
   Scene* _scene = nullptr;  // set on roots; children ask their root
   std::vector<std::unique_ptr<Node>> _children;
   std::vector<std::unique_ptr<Component>> _components;
+  // Remembered GetComponent answers by type (the type_info's address: a type seen under two addresses
+  // just takes two entries). The cap keeps a node probed for many types from growing without bound.
+  struct Lookup {
+    const std::type_info* type;
+    void* found;
+  };
+  static constexpr size_t MAX_LOOKUPS = 16;
+  mutable std::vector<Lookup> _lookups;
   int _layer = 0;
   bool _activeSelf = true;
   bool _destroyRequested = false;

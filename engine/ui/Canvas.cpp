@@ -64,8 +64,15 @@ float Canvas::ComputeScaleFactor(CanvasScaleMode mode, glm::vec2 screen, glm::ve
 
 float Canvas::scaleFactor() const {
   const Canvas* root = rootCanvas();
-  return ComputeScaleFactor(root->scaleMode, screenSize(), root->referenceResolution, root->matchWidthOrHeight,
-                            root->scaleFactorConstant);
+  // Every rectangle under the canvas asks for this: remember the last answer with what it came from.
+  ScaleInputs in{root->scaleMode, screenSize(), root->referenceResolution, root->matchWidthOrHeight,
+                 root->scaleFactorConstant};
+  if (!root->_scaleKnown || !(root->_scaleInputs == in)) {
+    root->_scale = ComputeScaleFactor(in.mode, in.screen, in.reference, in.match, in.constant);
+    root->_scaleInputs = in;
+    root->_scaleKnown = true;
+  }
+  return root->_scale;
 }
 
 glm::vec2 Canvas::canvasSize() const { return screenSize() / scaleFactor(); }

@@ -71,7 +71,16 @@ class Canvas final : public Behaviour {
                                   float constant);
 
  private:
+  struct ScaleInputs {
+    CanvasScaleMode mode;
+    glm::vec2 screen, reference;
+    float match, constant;
+    bool operator==(const ScaleInputs&) const = default;
+  };
   uint64_t _enableSequence = 0;
+  mutable ScaleInputs _scaleInputs{};
+  mutable float _scale = 1.0f;
+  mutable bool _scaleKnown = false;
 };
 
 }  // namespace engine

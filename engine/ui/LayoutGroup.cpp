@@ -13,8 +13,8 @@ void LayoutGroup::Arrange() {
   RectTransform* rt = node()->GetComponent<RectTransform>();
   if (!rt) return;
   std::vector<RectTransform*> children;
-  for (Node* child : node()->children())
-    if (child->activeSelf())
+  for (size_t i = 0, n = node()->childCount(); i < n; ++i)
+    if (Node* child = node()->GetChild(i); child->activeSelf())
       if (auto* crt = child->GetComponent<RectTransform>()) children.push_back(crt);
 
   const int main = direction == LayoutDirection::Horizontal ? 0 : 1;

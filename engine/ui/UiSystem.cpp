@@ -62,9 +62,10 @@ void Shielded(const Object* target, const char* what, F&& f) {
   }
 }
 
-void CollectLayouts(Node* node, std::vector<LayoutGroup*>& out) {
+// Nothing runs while the groups are collected, so the children are walked in place (no copies).
+void CollectLayouts(const Node* node, std::vector<LayoutGroup*>& out) {
   if (!node->activeSelf()) return;
-  for (Node* child : node->children()) CollectLayouts(child, out);
+  for (size_t i = 0, n = node->childCount(); i < n; ++i) CollectLayouts(node->GetChild(i), out);
   for (auto* g : node->GetComponents<LayoutGroup>())
     if (g->enabled()) out.push_back(g);
 }
@@ -314,11 +315,14 @@ bool UiSystem::HandleWorldPointer(const PointerEvent& event) {
 }
 
 void UiSystem::RebuildLayouts() {
+  std::vector<LayoutGroup*> groups = std::move(_layoutScratch);
   for (Canvas* canvas : SortedCanvases()) {
-    std::vector<LayoutGroup*> groups;
+    groups.clear();
     CollectLayouts(canvas->node(), groups);
     for (auto* g : groups) g->Arrange();
   }
+  groups.clear();
+  _layoutScratch = std::move(groups);
 }
 
 void UiSystem::Populate(UiDrawList& list) {

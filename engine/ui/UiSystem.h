@@ -16,6 +16,7 @@ namespace engine {
 class Behaviour;
 class Canvas;
 class Graphic;
+class LayoutGroup;
 class Node;
 class UiDrawList;
 struct PointerEvent;
@@ -115,6 +116,7 @@ class UiSystem final : public EngineService {
   int _uiHandler = 0;
   int _worldHandler = 0;
   int _renderPhase = 0;
+  std::vector<LayoutGroup*> _layoutScratch;  // reused by RebuildLayouts (a nested call takes a fresh one)
 };
 
 }  // namespace engine

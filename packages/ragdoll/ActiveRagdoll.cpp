@@ -179,8 +179,7 @@ engine::Routine ActiveRagdoll::RestoreAtEndOfFrame() {
     for (RagdollPart& p : _parts) {
       Node* bone = p.target.Get();
       if (!bone) continue;
-      bone->SetLocalPosition(p.savedLocalPosition);
-      bone->SetLocalRotation(p.savedLocalRotation);
+      bone->SetLocalPositionAndRotation(p.savedLocalPosition, p.savedLocalRotation);
     }
   }
 }

@@ -31,8 +31,7 @@ void ProceduralGait::Pose(int bone, const glm::vec3& eulerDegrees, const glm::ve
   if (it == _rest.end() || !_animator) return;
   engine::Node* n = _animator->GetBoneTransform(HumanBodyBones(bone));
   if (!n) return;
-  n->SetLocalPosition(it->second.position + offset);
-  n->SetLocalRotation(it->second.rotation * engine::EulerToQuat(eulerDegrees));
+  n->SetLocalPositionAndRotation(it->second.position + offset, it->second.rotation * engine::EulerToQuat(eulerDegrees));
 }
 
 void ProceduralGait::Update() {

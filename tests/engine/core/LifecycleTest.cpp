@@ -35,6 +35,17 @@ class Early : public Recorder {
   static constexpr engine::ScriptOrder scriptOrder{-100};
 };
 
+// Overrides one frame call each (the others are left to the engine's empty versions).
+class OnlyLate : public engine::Behaviour {
+ public:
+  void LateUpdate() override { journal->push_back("Late"); }
+};
+class OnlyFixed : public engine::Behaviour {
+ public:
+  void FixedUpdate() override { journal->push_back("Fixed"); }
+};
+class InheritsLate : public OnlyLate {};
+
 class LifecycleTest : public tests::EngineTest {
  protected:
   void SetUp() override {
@@ -58,6 +69,23 @@ TEST_F(LifecycleTest, FirstFrameRunsStartBeforeFixedStepAndUpdate) {
   E().time().fixedDeltaTime = 1.0f / 60.0f;
   Frames(1);
   EXPECT_EQ(Take(), (Calls{"R.Start", "R.FixedUpdate", "R.Update", "R.LateUpdate"}));
+}
+
+// A class that overrides some frame calls keeps getting those every frame after the engine stopped
+// making the calls it leaves empty; a re-enabled one too.
+TEST_F(LifecycleTest, FrameCallsAClassOverridesKeepComing) {
+  E().time().fixedDeltaTime = 1.0f / 60.0f;
+  auto* node = engine::Node::Create("N");
+  node->AddComponent<OnlyLate>();
+  node->AddComponent<OnlyFixed>();
+  auto* inherits = node->AddComponent<InheritsLate>();
+  Frames(3);
+  EXPECT_EQ(Take(), (Calls{"Fixed", "Late", "Late", "Fixed", "Late", "Late", "Fixed", "Late", "Late"}));
+  inherits->SetEnabled(false);
+  Frames(1);
+  inherits->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Take(), (Calls{"Fixed", "Late", "Fixed", "Late", "Late"}));
 }
 
 TEST_F(LifecycleTest, DeactivationAndDestroyOrder) {
