@@ -16,6 +16,7 @@ struct PlayOptions {
   std::string scene = app::desktop::START_SCENE;
   std::string sdkAds = "ok";
   bool watch = false;
+  int quality = -1;  // -1: the highest level that holds the frame rate
 };
 
 app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full screen, F12 screenshot, M sound, Esc back)",
@@ -28,6 +29,10 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                    sub.add_flag("--watch", options->watch,
                                                 "Reload the current level when a level or mechanism template, the static data or the "
                                                 "terms change under the content folder (see --assets)");
+                                   sub.add_option("--quality", options->quality,
+                                                  "Draw at this quality level (0 lowest to 5 highest) instead of the highest "
+                                                  "that holds the frame rate")
+                                       ->check(CLI::Range(0, 5));
                                    return [options, &common]() -> int {
                                      auto boot = app::BootEngine(common, false, std::make_unique<engine::RealClock>());
                                      if (!boot) return app::EXIT_RUNTIME;
@@ -37,7 +42,7 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                          boot->paths.state + "/" + native_sdk::PlaytestLog::FILE_NAME);
                                      std::unique_ptr<ru::tovrik::game::tools::LiveReload> reload;
                                      if (options->watch) reload = std::make_unique<ru::tovrik::game::tools::LiveReload>(*boot->engine);
-                                     int rc = app::desktop::RunWindow(*boot, options->scene);
+                                     int rc = app::desktop::RunWindow(*boot, options->scene, options->quality);
                                      return app::StopRequested() ? app::StopExitCode() : rc;
                                    };
                                  },

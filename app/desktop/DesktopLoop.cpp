@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -90,7 +91,7 @@ std::string ScreenshotFile(const std::string& picturesDir) {
   return file;
 }
 
-int RunWindow(Boot& boot, const std::string& scene) {
+int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   engine::Engine& engine = *boot.engine;
   std::string settingsFile = DesktopSettings::FileIn(boot.paths.data);
   DesktopSettings settings = DesktopSettings::Load(settingsFile);
@@ -121,7 +122,13 @@ int RunWindow(Boot& boot, const std::string& scene) {
   auto& quality = engine.Service<engine::platform::Quality>();
   if (quality.targetFrameRate() < 0) quality.SetTargetFrameRate(60);
   // The highest tier that holds the frame rate, with a tenth of the frame left for the rest of the system.
-  engine::platform::AutoQuality autoQuality(quality, 0.9 / quality.targetFrameRate());
+  std::optional<engine::platform::AutoQuality> autoQuality;
+  if (fixedQuality >= 0) {
+    quality.SetCeiling(fixedQuality);
+    quality.SetLevel(fixedQuality);
+  } else {
+    autoQuality.emplace(quality, 0.9 / quality.targetFrameRate());
+  }
 
   if (!LoadStartScene(engine, scene)) return 1;
   // After the arguments are checked: a driver that shows nothing (no display at all, or one asked for) would run the game invisibly forever.
@@ -246,8 +253,9 @@ int RunWindow(Boot& boot, const std::string& scene) {
     engine.Tick();
     if (focused) {
       double cost = std::chrono::duration<double>(clock::now() - frameStart).count();
-      autoQuality.AddFrame(cost);
-      if (autoQuality.settled() && settledCosts.size() < 100000) settledCosts.push_back(cost);
+      if (autoQuality) autoQuality->AddFrame(cost);
+      bool settled = !autoQuality || autoQuality->settled();
+      if (settled && settledCosts.size() < 100000) settledCosts.push_back(cost);
     }
     // Pace to the target frame rate when vsync does not (or runs faster); slower while in the background.
     int fps = focused ? quality.targetFrameRate() : 10;
