@@ -1,5 +1,5 @@
 // OpenGL 3.3 core backend on SDL2: a window (or an offscreen surface), a multisampled scene target that
-// every pass draws into, a resolved copy that is read back and shown.
+// the cameras draw into, and a resolved copy that the UI is drawn on, read back and shown.
 #include "engine/render/gl/GLBackend.h"
 
 #include <algorithm>
@@ -107,7 +107,6 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
     const char* vs;
     std::string fs;
   } programs[] = {
-      {&_lit, gl::kLitVertex, gl::kLitFragment},
       {&_depth, gl::kDepthVertex, gl::kDepthFragment},
       {&_color, gl::kColorVertex, gl::kColorFragment},
       {&_ui, gl::kUiVertex, gl::kUiFragment},
@@ -172,8 +171,10 @@ GLBackend::~GLBackend() {
     for (auto& [_, a] : _atlases) gl::DeleteTextures(1, &a.texture);
     for (auto& [_, p] : _effects)
       if (p.id) gl::DeleteProgram(p.id);
-    for (Program* p : {&_lit, &_depth, &_color, &_ui, &_blit})
+    for (Program* p : {&_depth, &_color, &_ui, &_blit})
       if (p->id) gl::DeleteProgram(p->id);
+    for (LitProgram& p : _litPrograms)
+      if (p.id) gl::DeleteProgram(p.id);
     gl::DeleteVertexArrays(1, &_emptyVao);
     gl::DeleteVertexArrays(1, &_dynVao);
     gl::DeleteBuffers(1, &_dynVbo);
@@ -248,38 +249,46 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
   _lightDir = glm::vec3(0.3f, -1.0f, 0.4f);
   _lightColor = glm::vec3(0.0f);
   _shadowsOn = false;
+  PlanUiLayers(frame);
+  bool sceneSeen = !uiCoversScene();
   if (frame.light) {
     _lightDir = glm::normalize(frame.light->direction());
     _lightColor = glm::vec3(frame.light->color) * frame.light->intensity;
     _shadowStrength = std::clamp(frame.light->shadowStrength, 0.0f, 1.0f);
-    if (frame.light->shadows != LightShadows::None && _tier.shadowMapSize > 0) ShadowPass(frame, _tier.shadowMapSize);
+    if (sceneSeen && frame.light->shadows != LightShadows::None && _tier.shadowMapSize > 0)
+      ShadowPass(frame, _tier.shadowMapSize);
   } else {
     _lightDir = glm::normalize(_lightDir);
   }
 
-  gl::BindFramebuffer(GL_FRAMEBUFFER, _msFbo);
-  gl::Viewport(0, 0, _width, _height);
-  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  gl::DepthMask(GL_TRUE);
-  gl::ClearColor(0.08f, 0.08f, 0.1f, 1.0f);
-  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (Camera* camera : frame.cameras) DrawCamera(frame, camera);
-
+  if (sceneSeen) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, _msFbo);
+    gl::Viewport(0, 0, _width, _height);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::DepthMask(GL_TRUE);
+    gl::ClearColor(0.08f, 0.08f, 0.1f, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* camera : frame.cameras) DrawCamera(frame, camera);
+    // The UI goes on the resolved picture: its quads are flat and its text is smoothed already, so
+    // multisampling it would only multiply the cost of every blended pixel.
+    if (_samples > 0) {
+      gl::Disable(GL_SCISSOR_TEST);
+      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
+      gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolved.fbo);
+      gl::BlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+  }
   DrawUiLayers(frame);
-
-  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
-  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolved.fbo);
-  gl::BlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-
   if (_visible) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _resolved.fbo);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, dw, dh);
-    gl::ClearColor(0, 0, 0, 1);
-    gl::Clear(GL_COLOR_BUFFER_BIT);
-    gl::BlitFramebuffer(0, 0, _width, _height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl::Disable(GL_SCISSOR_TEST);
+    // The copy covers the whole window: no clear first; same size, no filtering.
+    bool sameSize = dw == _width && dh == _height;
+    gl::BlitFramebuffer(0, 0, _width, _height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(_window);
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);

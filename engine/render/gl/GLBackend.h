@@ -23,6 +23,7 @@ class Font;
 class LineRenderer;
 class Mesh;
 class ParticleSystem;
+class Renderer;
 }  // namespace engine
 
 namespace engine::gl {
@@ -43,6 +44,26 @@ struct Program {
   }
 };
 
+// The lit program for one shadow filter, with the locations of its uniforms looked up once.
+struct LitProgram {
+  GLuint id = 0;
+  bool failed = false;  // did not compile: not tried again
+  GLint model = -1, normalMat = -1, color = -1, uvST = -1, emission = -1;
+  GLint viewProj = -1, lightViewProj = -1, lightDir = -1, lightColor = -1, ambient = -1;
+  GLint shadowStrength = -1, shadowTexel = -1, tex = -1, shadowMap = -1;
+  uint64_t cameraStamp = 0;  // the camera pass whose view and light uniforms it holds
+};
+
+// One opaque mesh of a camera pass, kept until the pass sorts and draws them.
+struct OpaqueDraw {
+  const Mesh* mesh;
+  glm::mat4 model;
+  const Renderer* renderer;
+  bool shadowed;  // looks up the shadow map
+  float depth;    // along the view direction
+  size_t order;   // in the scene (keeps ties as they were)
+};
+
 // --- GPU copies of meshes and textures
 
 struct GpuMesh {
@@ -55,6 +76,7 @@ struct GpuMesh {
 
 struct GpuTexture {
   GLuint id = 0;
+  bool opaque = false;  // no texel below full alpha
   uint64_t version = 0;
   std::shared_ptr<LifeToken> life;
   uint64_t lastUsed = 0;
@@ -118,7 +140,9 @@ class GLBackend final : public RenderBackend {
   void MakeTarget(GLRenderTexture& target, int width, int height);
   void DestroyReadbackChain();
   GpuMesh& Upload(const Mesh& mesh);
-  GLuint TextureId(const Texture* texture);
+  // The GPU copy of a texture (uploaded when new or changed; white for none); opaque, when given, tells
+  // whether every texel has full alpha.
+  GLuint TextureId(const Texture* texture, bool* opaque = nullptr);
   Program* EffectProgram(const std::string& fragmentBody);
   void CollectGarbage();
 
@@ -126,6 +150,9 @@ class GLBackend final : public RenderBackend {
   void DrawCamera(const RenderSystem::Frame& frame, Camera* camera);
   void DrawBackground(Camera* camera, const glm::vec4& pixelRect);
   void DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, bool receiveShadows);
+  // The lit program with the filter a mesh is drawn with (no shadow lookups when it receives none), bound
+  // and holding this camera pass's uniforms; null when it does not compile.
+  LitProgram* UseLit(bool receiveShadows, const Material& material);
   void DrawColorGeometry(const std::vector<ColorVertex>& vertices, int shape, const Texture* texture);
   void AppendLine(const LineRenderer& line, const glm::vec3& eye, bool ortho, const glm::vec3& viewDir,
                   std::vector<ColorVertex>& out);
@@ -134,13 +161,17 @@ class GLBackend final : public RenderBackend {
   void RunImageEffects(Camera* camera, const std::vector<ImageEffect*>& effects, const glm::ivec4& viewport);
 
   void DrawUiLayers(const RenderSystem::Frame& frame);
-  void DrawCanvas(const UiDrawList::Canvas& canvas);
+  // Orders the UI layers of a frame and finds what covers the whole screen (before the scene is drawn).
+  void PlanUiLayers(const RenderSystem::Frame& frame);
+  // True when an opaque layer hides the 3D scene this frame (after PlanUiLayers).
+  bool uiCoversScene() const { return _uiCover.layer >= 0; }
+  void DrawCanvas(const UiDrawList::Canvas& canvas, size_t first);
   void InitImmediateMode();
   void ShutdownImmediateMode();
   void DrawImmediateMode(const RenderSystem::Frame& frame);
   void UiQuadVertices(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& color);
   void UiText(const engine::UiText& text);
-  void UiSetTexture(GLuint texture, bool alphaTexture);
+  void UiSetTexture(GLuint texture, bool alphaTexture, bool blend);
   void UiFlush();
   void UiScissor(const std::vector<glm::vec4>& clips);
   GlyphAtlas& Atlas(const std::shared_ptr<Font>& font, int rasterSize);
@@ -171,13 +202,15 @@ class GLBackend final : public RenderBackend {
   bool _shadowReady = false;
   glm::mat4 _lightViewProj{1.0f};
 
-  Program _lit, _depth, _color, _ui, _blit;
+  LitProgram _litPrograms[4];  // no shadows, 1, 4 and 9 taps; each compiled when first drawn with
+  Program _depth, _color, _ui, _blit;
   std::map<std::string, Program> _effects;  // by fragment source; id 0 = failed to compile
   GLuint _emptyVao = 0;
   GLuint _dynVao = 0, _dynVbo = 0;     // lines and particles
   GLuint _uiVao = 0, _uiVbo = 0;
   GLuint _whiteTexture = 0;
 
+  std::vector<OpaqueDraw> _opaqueDraws;  // reused by every camera pass
   std::unordered_map<const Mesh*, GpuMesh> _meshes;
   std::unordered_map<const Texture*, GpuTexture> _textures;
   std::map<std::pair<const Font*, int>, GlyphAtlas> _atlases;
@@ -189,8 +222,26 @@ class GLBackend final : public RenderBackend {
   glm::vec3 _ambient{0.5f};
   bool _shadowsOn = false;
   float _shadowStrength = 0.35f;
+  uint64_t _cameraStamp = 0;           // counts camera passes
+  LitProgram* _boundLit = nullptr;     // what the scene pass last bound (null after another program)
+  GLuint _boundTexture = 0;            // unit 0, by the scene pass
+  bool _mirroredFaces = false;         // the winding last set for culling
+
+  // UI layers of the frame in drawing order, and the topmost opaque full-screen item (none: layer -1).
+  struct UiLayer {
+    int order;
+    enum class Kind { Canvas, Overlay, ImmediateMode } kind;
+    size_t index;
+  };
+  std::vector<UiLayer> _uiLayers;
+  struct {
+    int layer = -1;
+    size_t item = 0;
+  } _uiCover;
 
   // UI batching state.
+  bool _uiBatchBlend = true;  // of the batch being filled
+  bool _uiBlend = true;       // what GL has
   std::vector<UiVertex> _uiVertices;
   GLuint _uiTexture = 0;
   bool _uiAlphaTexture = false;

@@ -68,7 +68,7 @@ void GLBackend::DrawImmediateMode(const RenderSystem::Frame& frame) {
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
   if (data && data->CmdListsCount > 0) {
-    gl::BindFramebuffer(GL_FRAMEBUFFER, _msFbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, _resolved.fbo);
     ImGui_ImplOpenGL3_RenderDrawData(data);
   }
   ImGui::SetCurrentContext(previous ? previous : _imguiContext);

@@ -89,21 +89,26 @@ void GLBackend::EnsureTargets(int width, int height) {
   DestroyTargets();
   _width = width;
   _height = height;
-  gl::GenRenderbuffers(1, &_msColor);
-  gl::BindRenderbuffer(GL_RENDERBUFFER, _msColor);
-  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, width, height);
+  MakeTarget(_resolved, width, height);
+  MakeTarget(_effectA, width, height);
+  MakeTarget(_effectB, width, height);
+  // Without multisampling the scene draws straight into the resolved copy: no copy between them.
   gl::GenRenderbuffers(1, &_msDepth);
   gl::BindRenderbuffer(GL_RENDERBUFFER, _msDepth);
   gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_DEPTH24_STENCIL8, width, height);
   gl::GenFramebuffers(1, &_msFbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, _msFbo);
-  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msColor);
+  if (_samples > 0) {
+    gl::GenRenderbuffers(1, &_msColor);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, _msColor);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, width, height);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msColor);
+  } else {
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _resolved.texture, 0);
+  }
   gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _msDepth);
   if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("RenderSystem: the scene target is incomplete");
-  MakeTarget(_resolved, width, height);
-  MakeTarget(_effectA, width, height);
-  MakeTarget(_effectB, width, height);
   _cameraTarget.fbo = _msFbo;
   _cameraTarget.w = width;
   _cameraTarget.h = height;
@@ -157,14 +162,24 @@ GpuMesh& GLBackend::Upload(const Mesh& mesh) {
   return g;
 }
 
-GLuint GLBackend::TextureId(const Texture* texture) {
-  if (!texture || texture->width() <= 0 || texture->height() <= 0) return _whiteTexture;
+GLuint GLBackend::TextureId(const Texture* texture, bool* opaque) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) {
+    if (opaque) *opaque = true;
+    return _whiteTexture;
+  }
   GpuTexture& g = _textures[texture];
   g.lastUsed = _frame;
-  if (g.id && g.life == texture->Life() && g.version == texture->version()) return g.id;
+  if (g.id && g.life == texture->Life() && g.version == texture->version()) {
+    if (opaque) *opaque = g.opaque;
+    return g.id;
+  }
   if (!g.id) gl::GenTextures(1, &g.id);
   g.life = texture->Life();
   g.version = texture->version();
+  const auto& pixels = texture->pixels();
+  g.opaque = pixels.size() >= size_t(texture->width()) * texture->height() * 4;
+  for (size_t i = 3; g.opaque && i < pixels.size(); i += 4) g.opaque = pixels[i] == 255;
+  if (opaque) *opaque = g.opaque;
   gl::BindTexture(GL_TEXTURE_2D, g.id);
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,

@@ -17,6 +17,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GLShaders.h"
 
 namespace engine::gl {
 
@@ -111,26 +112,75 @@ void GLBackend::DrawBackground(Camera* camera, const glm::vec4& r) {
   gl::DrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+LitProgram* GLBackend::UseLit(bool receiveShadows, const Material& material) {
+  bool unlit = material.shader == "Unlit";
+  int taps = _shadowsOn && receiveShadows && !unlit ? _tier.shadowTaps : 0;
+  int index = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
+  LitProgram& p = _litPrograms[index];
+  if (!p.id && !p.failed) {
+    static constexpr int kTaps[] = {0, 1, 4, 9};
+    std::string error;
+    std::string fragment = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(kTaps[index]) + "\n" + gl::kLitFragmentBody;
+    p.id = Link(gl::kLitVertex, fragment, error);
+    if (!p.id) {
+      p.failed = true;
+      Log::Error("RenderSystem: the lit shader does not compile: " + error);
+      return nullptr;
+    }
+    for (auto [location, name] : {std::pair{&p.model, "uModel"}, {&p.normalMat, "uNormalMat"}, {&p.color, "uColor"},
+                                  {&p.uvST, "uUvST"}, {&p.emission, "uEmission"}, {&p.viewProj, "uViewProj"},
+                                  {&p.lightViewProj, "uLightViewProj"}, {&p.lightDir, "uLightDir"},
+                                  {&p.lightColor, "uLightColor"}, {&p.ambient, "uAmbient"},
+                                  {&p.shadowStrength, "uShadowStrength"}, {&p.shadowTexel, "uShadowTexel"},
+                                  {&p.tex, "uTex"}, {&p.shadowMap, "uShadowMap"}})
+      *location = gl::GetUniformLocation(p.id, name);
+  }
+  if (!p.id) return nullptr;
+  if (_boundLit != &p) {
+    gl::UseProgram(p.id);
+    _boundLit = &p;
+  }
+  if (p.cameraStamp != _cameraStamp) {
+    p.cameraStamp = _cameraStamp;
+    gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(_viewProj));
+    gl::UniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+    gl::Uniform3f(p.lightDir, _lightDir.x, _lightDir.y, _lightDir.z);
+    gl::Uniform3f(p.lightColor, _lightColor.x, _lightColor.y, _lightColor.z);
+    gl::Uniform3f(p.ambient, _ambient.x, _ambient.y, _ambient.z);
+    gl::Uniform1f(p.shadowStrength, _shadowStrength);
+    gl::Uniform2f(p.shadowTexel, 1.0f / std::max(1, _shadowSize), 1.0f / std::max(1, _shadowSize));
+    gl::Uniform1i(p.tex, 0);
+    gl::Uniform1i(p.shadowMap, 1);
+  }
+  return &p;
+}
+
 void GLBackend::DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, bool receiveShadows) {
   GpuMesh& g = Upload(mesh);
   if (g.count == 0) return;
+  LitProgram* p = UseLit(receiveShadows, material);
+  if (!p) return;
   // Meshes wind their outside faces counter-clockwise; the view's z flip (and a mirroring scale) turns
   // that around on screen.
   bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-  gl::Enable(GL_CULL_FACE);
-  gl::CullFace(GL_BACK);
-  gl::FrontFace(mirrored ? GL_CCW : GL_CW);
+  if (mirrored != _mirroredFaces) {
+    gl::FrontFace(mirrored ? GL_CCW : GL_CW);
+    _mirroredFaces = mirrored;
+  }
   glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-  gl::UniformMatrix4fv(_lit["uModel"], 1, GL_FALSE, glm::value_ptr(model));
-  gl::UniformMatrix3fv(_lit["uNormalMat"], 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  gl::Uniform4fv(_lit["uColor"], 1, glm::value_ptr(material.finalColor()));
-  gl::Uniform4f(_lit["uUvST"], material.textureScale.x, material.textureScale.y, material.textureOffset.x,
+  gl::UniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
+  gl::UniformMatrix3fv(p->normalMat, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  gl::Uniform4fv(p->color, 1, glm::value_ptr(material.finalColor()));
+  gl::Uniform4f(p->uvST, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
                 material.textureOffset.y);
   bool unlit = material.shader == "Unlit";
-  gl::Uniform1f(_lit["uEmission"], unlit ? 1.0f : std::clamp(material.emission, 0.0f, 1.0f));
-  gl::Uniform1i(_lit["uShadowOn"], _shadowsOn && receiveShadows && !unlit ? 1 : 0);
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, TextureId(material.texture.get()));
+  gl::Uniform1f(p->emission, unlit ? 1.0f : std::clamp(material.emission, 0.0f, 1.0f));
+  GLuint texture = TextureId(material.texture.get());
+  if (texture != _boundTexture) {
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, texture);
+    _boundTexture = texture;
+  }
   gl::BindVertexArray(g.vao);
   gl::DrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
 }
@@ -139,6 +189,8 @@ void GLBackend::DrawColorGeometry(const std::vector<ColorVertex>& vertices, int 
   if (vertices.empty()) return;
   gl::Disable(GL_CULL_FACE);
   gl::UseProgram(_color.id);
+  _boundLit = nullptr;
+  _boundTexture = 0;
   gl::UniformMatrix4fv(_color["uViewProj"], 1, GL_FALSE, glm::value_ptr(_viewProj));
   gl::Uniform1i(_color["uShape"], shape);
   gl::Uniform1i(_color["uTex"], 0);
@@ -203,8 +255,15 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
   switch (camera->clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor:
-      gl::Clear(GL_DEPTH_BUFFER_BIT);
-      DrawBackground(camera, glm::vec4(viewport));
+      if (camera->backgroundTopColor.a > 0 && camera->backgroundTopColor != camera->backgroundColor) {
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        DrawBackground(camera, glm::vec4(viewport));
+      } else {
+        // One colour: a clear, not a shaded quad over every pixel.
+        const glm::vec4& c = camera->backgroundColor;
+        gl::ClearColor(c.r, c.g, c.b, 1.0f);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      }
       break;
     case CameraClearFlags::Depth:
       gl::Clear(GL_DEPTH_BUFFER_BIT);
@@ -221,33 +280,54 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
   gl::Disable(GL_BLEND);
-  gl::UseProgram(_lit.id);
-  gl::UniformMatrix4fv(_lit["uViewProj"], 1, GL_FALSE, glm::value_ptr(_viewProj));
-  gl::UniformMatrix4fv(_lit["uLightViewProj"], 1, GL_FALSE, glm::value_ptr(_lightViewProj));
-  gl::Uniform3f(_lit["uLightDir"], _lightDir.x, _lightDir.y, _lightDir.z);
-  gl::Uniform3f(_lit["uLightColor"], _lightColor.x, _lightColor.y, _lightColor.z);
-  gl::Uniform3f(_lit["uAmbient"], _ambient.x, _ambient.y, _ambient.z);
-  gl::Uniform1f(_lit["uShadowStrength"], _shadowStrength);
-  gl::Uniform2f(_lit["uShadowTexel"], 1.0f / std::max(1, _shadowSize), 1.0f / std::max(1, _shadowSize));
-  gl::Uniform1i(_lit["uShadowTaps"], _tier.shadowTaps);
-  gl::Uniform1i(_lit["uTex"], 0);
-  gl::Uniform1i(_lit["uShadowMap"], 1);
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, _shadowMap ? _shadowMap : 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  ++_cameraStamp;
+  _boundLit = nullptr;
+  _boundTexture = 0;
+  gl::Enable(GL_CULL_FACE);
+  gl::CullFace(GL_BACK);
+  gl::FrontFace(GL_CW);
+  _mirroredFaces = false;
+  // Opaque meshes grouped by program, each group front to back: pixels behind what is already drawn fail
+  // the depth test before they are shaded.
+  _opaqueDraws.clear();
   glm::mat4 identity(1.0f);
   for (Renderer* r : frame.renderers) {
     if (!(camera->cullingMask & (1 << r->node()->layer()))) continue;
-    bool isMesh = dynamic_cast<MeshRenderer*>(r) || dynamic_cast<SkinnedMeshRenderer*>(r);
-    if (!isMesh || r->DrawMaterial().transparent()) {
+    const Mesh* mesh = nullptr;
+    glm::mat4 model(1.0f);
+    glm::vec3 center;
+    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+      if (r->DrawMaterial().transparent()) {
+        transparent.push_back(r);
+        continue;
+      }
+      mesh = mr->sharedMesh().get();
+      model = mr->node()->localToWorldMatrix();
+      center = glm::vec3(model[3]);
+    } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+      if (r->DrawMaterial().transparent()) {
+        transparent.push_back(r);
+        continue;
+      }
+      mesh = &sr->SkinnedWorldMesh();
+      center = sr->bounds().center;
+    } else {
       transparent.push_back(r);
       continue;
     }
-    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
-      if (auto mesh = mr->sharedMesh()) DrawMesh(*mesh, mr->node()->localToWorldMatrix(), mr->DrawMaterial(), mr->receiveShadows);
-    } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
-      DrawMesh(sr->SkinnedWorldMesh(), identity, sr->DrawMaterial(), sr->receiveShadows);
-    }
+    if (!mesh) continue;
+    bool shadowed = _shadowsOn && r->receiveShadows && r->DrawMaterial().shader != "Unlit";
+    _opaqueDraws.push_back({mesh, model, r, shadowed, glm::dot(center - eye, forward), _opaqueDraws.size()});
   }
+  std::sort(_opaqueDraws.begin(), _opaqueDraws.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) {
+    if (a.shadowed != b.shadowed) return a.shadowed < b.shadowed;
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.order < b.order;
+  });
+  for (const OpaqueDraw& d : _opaqueDraws) DrawMesh(*d.mesh, d.model, d.renderer->DrawMaterial(), d.renderer->receiveShadows);
 
   // Blended objects back to front (then by sorting order).
   std::vector<std::pair<float, Renderer*>> sorted;
@@ -263,10 +343,10 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
   std::vector<ColorVertex> scratch;
   for (auto& [_, r] : sorted) {
     if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
-      gl::UseProgram(_lit.id);
+      gl::Enable(GL_CULL_FACE);
       if (auto mesh = mr->sharedMesh()) DrawMesh(*mesh, mr->node()->localToWorldMatrix(), mr->DrawMaterial(), mr->receiveShadows);
     } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
-      gl::UseProgram(_lit.id);
+      gl::Enable(GL_CULL_FACE);
       DrawMesh(sr->SkinnedWorldMesh(), identity, sr->DrawMaterial(), sr->receiveShadows);
     } else if (auto* line = dynamic_cast<LineRenderer*>(r)) {
       scratch.clear();

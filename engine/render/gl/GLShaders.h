@@ -28,47 +28,50 @@ void main() {
 )";
 
 // Lambert from one directional light, hemispheric ambient (a little brighter from above), optional
-// percentage-closer shadows from the light's depth map, and a self-lit share (emission).
-inline const char* kLitFragment = R"(#version 330 core
+// percentage-closer shadows from the light's depth map, and a self-lit share (emission). Compiled once per
+// shadow filter (SHADOW_TAPS 0, 1, 4 or 9, defined ahead of this text): a software rasteriser runs both
+// sides of a branch, so a filter chosen by a uniform would pay for every lookup of every filter.
+inline const char* kLitFragmentBody = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vLightPos;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uEmission;
-uniform int uShadowOn;
+out vec4 fragColor;
+#if SHADOW_TAPS > 0
+uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
-uniform int uShadowTaps;
-out vec4 fragColor;
 float Shadow(float ndotl) {
-  if (uShadowOn == 0) return 1.0;
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
   float bias = mix(0.004, 0.0015, ndotl);
   float lit = 0.0;
   // Each lookup is a bilinear 2x2 comparison already: 1 tap is a hard-ish edge, 4 taps half a texel
   // apart cover a 3x3 footprint, 9 taps a full texel apart the softest 4x4.
-  if (uShadowTaps >= 9) {
-    for (int x = -1; x <= 1; ++x)
-      for (int y = -1; y <= 1; ++y)
-        lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-    lit /= 9.0;
-  } else if (uShadowTaps >= 4) {
-    for (int x = 0; x < 2; ++x)
-      for (int y = 0; y < 2; ++y)
-        lit += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uShadowTexel, p.z - bias));
-    lit /= 4.0;
-  } else {
-    lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
-  }
+#if SHADOW_TAPS >= 9
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y)
+      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+  lit /= 9.0;
+#elif SHADOW_TAPS >= 4
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < 2; ++y)
+      lit += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uShadowTexel, p.z - bias));
+  lit /= 4.0;
+#else
+  lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+#endif
   return mix(1.0 - uShadowStrength, 1.0, lit);
 }
+#else
+float Shadow(float ndotl) { return 1.0; }
+#endif
 void main() {
   vec4 base = texture(uTex, vUv) * uColor * vColor;
   vec3 n = normalize(vNormal);

@@ -11,42 +11,83 @@
 
 namespace engine::gl {
 
-void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
-  struct Layer {
-    int order;
-    int kind;  // 0 canvas, 1 overlay, 2 immediate mode
-    size_t index;
-  };
-  std::vector<Layer> layers;
-  const auto& canvases = frame.ui->canvases();
-  for (size_t i = 0; i < canvases.size(); ++i) layers.push_back({canvases[i].sortingOrder, 0, i});
-  for (size_t i = 0; i < frame.overlays.size(); ++i) layers.push_back({frame.overlays[i].sortingOrder, 1, i});
-  layers.push_back({RenderSystem::IMMEDIATE_MODE_SORTING_ORDER, 2, 0});
-  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+namespace {
 
-  gl::BindFramebuffer(GL_FRAMEBUFFER, _msFbo);
+// Covers the whole target, untextured or with a texture without transparent texels, at full alpha.
+bool CoversScreen(const glm::vec2 c[4], float width, float height) {
+  float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+  float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+  // Axis-aligned: the corners sit on the box's edges (a rotated quad leaves its box's corners open).
+  for (int i = 0; i < 4; ++i)
+    if ((c[i].x != x0 && c[i].x != x1) || (c[i].y != y0 && c[i].y != y1)) return false;
+  return x0 <= 0.0f && y0 <= 0.0f && x1 >= width && y1 >= height;
+}
+
+}  // namespace
+
+void GLBackend::PlanUiLayers(const RenderSystem::Frame& frame) {
+  _uiLayers.clear();
+  const auto& canvases = frame.ui->canvases();
+  for (size_t i = 0; i < canvases.size(); ++i) _uiLayers.push_back({canvases[i].sortingOrder, UiLayer::Kind::Canvas, i});
+  for (size_t i = 0; i < frame.overlays.size(); ++i)
+    _uiLayers.push_back({frame.overlays[i].sortingOrder, UiLayer::Kind::Overlay, i});
+  _uiLayers.push_back({RenderSystem::IMMEDIATE_MODE_SORTING_ORDER, UiLayer::Kind::ImmediateMode, 0});
+  std::stable_sort(_uiLayers.begin(), _uiLayers.end(), [](const UiLayer& a, const UiLayer& b) { return a.order < b.order; });
+
+  // The topmost opaque full-screen quad or overlay hides the scene and every layer under it: a menu or a
+  // fade over a level costs what is seen, not what is drawn.
+  _uiCover = {};
+  float w = float(_outWidth), h = float(_outHeight);
+  for (size_t l = _uiLayers.size(); l-- > 0 && _uiCover.layer < 0;) {
+    const UiLayer& layer = _uiLayers[l];
+    if (layer.kind == UiLayer::Kind::Overlay) {
+      if (frame.overlays[layer.index].color.a >= 1.0f) _uiCover = {int(l), 0};
+    } else if (layer.kind == UiLayer::Kind::Canvas) {
+      const auto& items = canvases[layer.index].items;
+      int clipDepth = 0;  // clips open at each item, counted from the front
+      for (size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        if (item.kind == UiDrawList::Item::Kind::PushClip) ++clipDepth;
+        if (item.kind == UiDrawList::Item::Kind::PopClip) clipDepth = std::max(0, clipDepth - 1);
+        if (item.kind != UiDrawList::Item::Kind::Quad || clipDepth > 0 || item.quad.color.a < 1.0f) continue;
+        if (!CoversScreen(item.quad.corners, w, h)) continue;
+        bool opaque = false;
+        TextureId(item.quad.texture.get(), &opaque);
+        if (opaque) _uiCover = {int(l), i};  // the last one in the canvas wins
+      }
+    }
+  }
+}
+
+void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
+  const auto& canvases = frame.ui->canvases();
+  gl::BindFramebuffer(GL_FRAMEBUFFER, _resolved.fbo);
   gl::Viewport(0, 0, _width, _height);
   gl::Disable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   _uiTexture = 0;
   _uiVertices.clear();
-  for (const Layer& layer : layers) {
-    if (layer.kind == 2) {
-      DrawImmediateMode(frame);
+  for (size_t l = 0; l < _uiLayers.size(); ++l) {
+    const UiLayer& layer = _uiLayers[l];
+    if (layer.kind == UiLayer::Kind::ImmediateMode) {
+      DrawImmediateMode(frame);  // always: OnGUI runs every frame
       continue;
     }
+    if (int(l) < _uiCover.layer) continue;
     gl::Enable(GL_BLEND);
+    _uiBlend = true;
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::UseProgram(_ui.id);
     gl::Uniform2f(_ui["uScreen"], float(_outWidth), float(_outHeight));
     gl::Uniform1i(_ui["uTex"], 0);
     gl::BindVertexArray(_uiVao);
-    if (layer.kind == 0) {
-      DrawCanvas(canvases[layer.index]);
+    if (layer.kind == UiLayer::Kind::Canvas) {
+      DrawCanvas(canvases[layer.index], int(l) == _uiCover.layer ? _uiCover.item : 0);
     } else {
       glm::vec2 corners[4] = {{0, 0}, {0, float(_outHeight)}, {float(_outWidth), float(_outHeight)}, {float(_outWidth), 0}};
-      UiSetTexture(_whiteTexture, false);
-      UiQuadVertices(corners, {0, 0, 1, 1}, frame.overlays[layer.index].color);
+      const glm::vec4& color = frame.overlays[layer.index].color;
+      UiSetTexture(_whiteTexture, false, color.a < 1.0f);
+      UiQuadVertices(corners, {0, 0, 1, 1}, color);
       UiFlush();
     }
   }
@@ -55,15 +96,22 @@ void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
   gl::BindVertexArray(0);
 }
 
-void GLBackend::UiSetTexture(GLuint texture, bool alphaTexture) {
-  if (texture == _uiTexture && alphaTexture == _uiAlphaTexture) return;
+void GLBackend::UiSetTexture(GLuint texture, bool alphaTexture, bool blend) {
+  if (texture == _uiTexture && alphaTexture == _uiAlphaTexture && blend == _uiBatchBlend) return;
   UiFlush();
   _uiTexture = texture;
   _uiAlphaTexture = alphaTexture;
+  _uiBatchBlend = blend;
 }
 
 void GLBackend::UiFlush() {
   if (_uiVertices.empty()) return;
+  // Opaque quads replace what is under them: without blending nothing is read back from the target.
+  if (_uiBatchBlend != _uiBlend) {
+    if (_uiBatchBlend) gl::Enable(GL_BLEND);
+    else gl::Disable(GL_BLEND);
+    _uiBlend = _uiBatchBlend;
+  }
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, _uiTexture ? _uiTexture : _whiteTexture);
   gl::Uniform1i(_ui["uAlphaTex"], _uiAlphaTexture ? 1 : 0);
@@ -96,15 +144,19 @@ void GLBackend::UiScissor(const std::vector<glm::vec4>& clips) {
   gl::Scissor(int(std::floor(mn.x)), int(std::floor(mn.y)), int(std::ceil(size.x)), int(std::ceil(size.y)));
 }
 
-void GLBackend::DrawCanvas(const UiDrawList::Canvas& canvas) {
+void GLBackend::DrawCanvas(const UiDrawList::Canvas& canvas, size_t first) {
   std::vector<glm::vec4> clips;
-  for (const auto& item : canvas.items) {
+  for (size_t i = first; i < canvas.items.size(); ++i) {
+    const auto& item = canvas.items[i];
     switch (item.kind) {
-      case UiDrawList::Item::Kind::Quad:
+      case UiDrawList::Item::Kind::Quad: {
         if (item.quad.color.a <= 0.0f) break;
-        UiSetTexture(TextureId(item.quad.texture.get()), false);
+        bool opaque = false;
+        GLuint texture = TextureId(item.quad.texture.get(), &opaque);
+        UiSetTexture(texture, false, !opaque || item.quad.color.a < 1.0f);
         UiQuadVertices(item.quad.corners, item.quad.uvRect, item.quad.color);
         break;
+      }
       case UiDrawList::Item::Kind::Text:
         UiText(item.text);
         break;
@@ -193,11 +245,11 @@ void GLBackend::UiText(const engine::UiText& text) {
   int rasterSize = std::clamp(int(std::round(text.pixelSize * scale)), 4, 256);
   float toLocal = text.pixelSize / float(rasterSize);
   GlyphAtlas& atlas = Atlas(font, rasterSize);
-  UiSetTexture(atlas.texture, true);
+  UiSetTexture(atlas.texture, true, true);
   for (const auto& placed : font->Layout(text)) {
     const GlyphAtlas::Glyph* g = AtlasGlyph(atlas, *font, placed.codepoint, rasterSize);
     if (!g || g->size.x <= 0) continue;
-    UiSetTexture(atlas.texture, true);
+    UiSetTexture(atlas.texture, true, true);
     glm::vec2 p0 = placed.pen + g->offset * toLocal;
     glm::vec2 p1 = p0 + g->size * toLocal;
     glm::vec2 local[4] = {{p0.x, p0.y}, {p0.x, p1.y}, {p1.x, p1.y}, {p1.x, p0.y}};

@@ -1,6 +1,7 @@
 // Offscreen rendering of small scenes, checked at a few pixels.
 #include <cstdlib>
 
+#include "engine/platform/Quality.h"
 #include "engine/render/Texture.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -171,6 +172,44 @@ TEST_F(RenderFixture, LinesAndParticlesDrawInTheirColours) {
   line->loop = true;  // two points do not make a loop; nothing breaks
   line->positions.clear();
   Frame();
+}
+
+// A box above a lit floor, seen from above with the light at a slant: its shadow darkens part of the
+// floor at every level with a shadow map, and nowhere at the lowest level or on a floor that receives none.
+TEST_F(RenderFixture, ShadowFallsOnTheFloorAtEveryLevelWithAShadowMap) {
+  Camera* camera = MakeCamera({0, 0, 0, 1});
+  camera->node()->SetPosition({0, 10, 0});
+  camera->node()->SetEulerAngles({90, 0, 0});
+  Node* sun = Node::Create("Sun");
+  sun->SetEulerAngles({60, 0, 0});
+  sun->AddComponent<Light>()->shadowStrength = 0.6f;
+  auto* floor = MakeBox({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {20, 0.2f, 20});
+  floor->material->shader = "Lit";
+  MakeBox({0, 3, 0}, {1, 0, 0, 1}, {1.5f, 1.5f, 1.5f});
+  // Spread of the floor's brightness (grey pixels; the box is red).
+  auto floorSpread = [&] {
+    int darkest = 255, brightest = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        glm::ivec4 p = At(x, y);
+        if (std::abs(p.r - p.g) > 10) continue;
+        darkest = std::min(darkest, p.g);
+        brightest = std::max(brightest, p.g);
+      }
+    return brightest - darkest;
+  };
+  auto& quality = engine->Service<platform::Quality>();
+  for (int level = 0; level < platform::Quality::levelCount(); ++level) {
+    quality.SetLevel(level);
+    floor->receiveShadows = true;
+    Frame();
+    SavePng("shadow_level" + std::to_string(level));
+    if (level == 0) EXPECT_LT(floorSpread(), 6) << rs().tierDescription();
+    else EXPECT_GT(floorSpread(), 25) << rs().tierDescription();
+    floor->receiveShadows = false;
+    Frame();
+    EXPECT_LT(floorSpread(), 6) << "no shadows received at " << rs().tierDescription();
+  }
 }
 
 }  // namespace

@@ -116,5 +116,81 @@ TEST_F(UiRenderTest, TextDrawsGlyphPixelsInsideItsRect) {
   EXPECT_EQ(outside, 0);
 }
 
+// A full-screen opaque quad hides the scene and what is under it, so those are not drawn; anything that
+// lets the scene show through (transparent texels, a rotated quad, a clip) must not count as covering.
+TEST_F(UiRenderTest, ScreenCoveringQuadHidesTheSceneOnlyWhereItReallyCovers) {
+  auto holed = std::make_shared<Texture>(2, 1);
+  holed->SetPixel(0, 0, {0, 255, 0, 255});
+  holed->SetPixel(1, 0, {0, 255, 0, 0});
+  holed->filterMode = FilterMode::Point;
+  const glm::ivec4 scene{0, 0, 255, 255}, white{255, 255, 255, 255}, green{0, 255, 0, 255}, red{255, 0, 0, 255};
+  struct Case {
+    const char* name;
+    std::function<void(UiDrawList&)> fill;
+    glm::ivec2 a, b;  // two pixels and what they show
+    glm::ivec4 atA, atB;
+  };
+  const Case cases[] = {
+      {"opaque, with items above it and a canvas below",
+       [](UiDrawList& list) {
+         list.BeginCanvas(-1);
+         list.AddQuad(UiDrawList::RectQuad({0, 0, 20, 20}, {1, 0, 0, 1}));
+         list.BeginCanvas(0);
+         list.AddQuad(UiDrawList::RectQuad({0, 0, 90, 160}, {1, 1, 1, 1}));
+         list.AddQuad(UiDrawList::RectQuad({60, 60, 20, 20}, {1, 0, 0, 1}));
+       },
+       {10, 10}, {70, 70}, white, red},
+      {"texture with transparent texels",
+       [holed](UiDrawList& list) { list.AddQuad(UiDrawList::RectQuad({0, 0, 90, 160}, {1, 1, 1, 1}, holed)); },
+       {20, 80}, {70, 80}, green, scene},
+      {"rotated: its box covers the screen, its corners leave gaps",
+       [](UiDrawList& list) {
+         UiQuad q = UiDrawList::RectQuad({0, 0, 1, 1}, {1, 1, 1, 1});
+         q.corners[0] = {45, -40};
+         q.corners[1] = {-55, 80};
+         q.corners[2] = {45, 200};
+         q.corners[3] = {145, 80};
+         list.AddQuad(q);
+       },
+       {45, 80}, {1, 1}, white, scene},
+      {"inside a clip",
+       [](UiDrawList& list) {
+         list.PushClipRect({0, 0, 45, 160});
+         list.AddQuad(UiDrawList::RectQuad({0, 0, 90, 160}, {1, 1, 1, 1}));
+         list.PopClipRect();
+       },
+       {20, 80}, {70, 80}, white, scene},
+  };
+  MakeCamera({0, 0, 1, 1});
+  const Case* current = &cases[0];
+  Fill([&current](UiDrawList& list) { current->fill(list); });
+  for (const Case& c : cases) {
+    current = &c;
+    Frame();
+    EXPECT_TRUE(Near(At(c.a.x, c.a.y), c.atA)) << c.name;
+    EXPECT_TRUE(Near(At(c.b.x, c.b.y), c.atB)) << c.name;
+  }
+}
+
+// At multisampled tiers the UI goes on the resolved scene: both must be in the picture.
+TEST_F(UiRenderTest, UiBlendsOverAMultisampledScene) {
+  WindowOptions options;
+  options.visible = false;
+  options.width = W;
+  options.height = H;
+  options.msaaSamples = 4;
+  options.vsync = false;
+  std::string error;
+  ASSERT_TRUE(rs().StartWindow(options, error)) << error;
+  MakeCamera({0, 0, 1, 1});
+  MakeBox({0, 0, 0}, {0, 1, 0, 1}, {2, 2, 2});
+  Fill([](UiDrawList& list) { list.AddQuad(UiDrawList::RectQuad({0, 0, 90, 80}, {1, 0, 0, 0.5f})); });
+  Frame();
+  EXPECT_NE(rs().tierDescription().find("msaa 4"), std::string::npos) << rs().tierDescription();
+  EXPECT_TRUE(Near(At(45, 75), {128, 127, 0, 255}, 10));  // box under the quad
+  EXPECT_TRUE(Near(At(45, 85), {0, 255, 0, 255}));        // box alone
+  EXPECT_TRUE(Near(At(5, 5), {128, 0, 127, 255}, 10));    // background under the quad
+}
+
 }  // namespace
 }  // namespace engine::testing
