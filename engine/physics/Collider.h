@@ -27,7 +27,7 @@ struct ColliderShape {
 };
 
 // Base of the 3D colliders. A collider belongs to the nearest enabled Rigidbody on its node or an
-// ancestor (all solid colliders of one body form one compound shape); without one it is static. A static
+// ancestor (all solid colliders of one body form its shape); without one it is static. A static
 // collider whose node moves is carried along as a kinematic body, so authored motion of a platform
 // without a Rigidbody still pushes and carries what stands on it.
 //

@@ -91,7 +91,8 @@ class Physics {
   // Whether queries with UseGlobal report triggers (default true).
   static bool queriesHitTriggers();
   static void SetQueriesHitTriggers(bool value);
-  // Applies moved nodes and changed colliders to the world now (queries do this themselves).
+  // Brings queries up to date with moved nodes and changed colliders now (queries do this themselves);
+  // the simulation takes them at its next step, so a query never changes how a scene plays out.
   static void SyncTransforms();
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -44,6 +46,26 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
   if (a->colliders.size() == 1 && b->colliders.size() == 1)
     return impl->ColliderPairAllowed(a->colliders[0], b->colliders[0]);
   return true;
+}
+
+// Broadphase pairs come from bounds fattened for motion, and Bullet runs a full narrow test (GJK for two
+// plain shapes) on each of them every tick. A pair whose shapes' bounds at their current poses are apart
+// is skipped and its narrow state (points from earlier ticks) dropped: what a compound does for each pair
+// of its children, so a body whose shape is one plain shape gets the same culling.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  btVector3 lo0, hi0, lo1, hi1;
+  o0->getCollisionShape()->getAabb(o0->getWorldTransform(), lo0, hi0);
+  o1->getCollisionShape()->getAabb(o1->getWorldTransform(), lo1, hi1);
+  if (TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
+  if (!pair.m_algorithm) return;
+  pair.m_algorithm->~btCollisionAlgorithm();  // its manifold goes with it
+  dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+  pair.m_algorithm = nullptr;
 }
 
 namespace {

@@ -55,14 +55,24 @@ bool PhysicsWorld::Impl::AttachmentPending(ColliderRec* c, Rigidbody** owner) {
            current->node == c->collider->node());
 }
 
-bool PhysicsWorld::Impl::ShowsNode(BodyRec* body, ColliderRec* c) const {
-  if (!body->bt || !body->inWorld || body->dirty || c->shapeDirty) return false;
-  Node* cn = c->collider->node();
-  if (cn->layer() != c->layer) return false;
+// Whether the broadphase shows the body's frame where its node is now.
+bool PhysicsWorld::Impl::ShowsNode(const BodyRec* body) const {
+  if (!body->bt || !body->inWorld || body->dirty) return false;
   // Unchanged since the step or rebuild that placed it (kinematic bodies may run ahead of their nodes).
-  bool unchanged = cn->transformVersion() == c->nodeVersion && body->node->transformVersion() == body->version;
-  if (unchanged && !body->isKinematic()) return true;
-  if (!c->shape) return true;  // nothing to show
+  if (body->node->transformVersion() == body->version && !body->isKinematic()) return true;
+  if (Rescaled(AbsScale(body->node), body->scale)) return false;
+  return SamePose(body->FrameFromNode(), body->bt->getWorldTransform());
+}
+
+// Whether a collider of a body shown where its node is sits where its own node is.
+bool PhysicsWorld::Impl::ShowsNode(const BodyRec* body, const ColliderRec* c) const {
+  if (c->shapeDirty) return false;
+  const Node* cn = c->collider->node();
+  if (cn->layer() != c->layer) return false;
+  if (cn == body->node || !c->shape) return true;  // it moves with the body's frame (or shows nothing)
+  if (cn->transformVersion() == c->nodeVersion && body->node->transformVersion() == body->version &&
+      !body->isKinematic())
+    return true;
   if (Rescaled(AbsScale(cn), c->builtScale)) return false;
   btTransform shown = body->bt->getWorldTransform();
   if (body->compound && c->childIndex >= 0) shown = shown * body->compound->getChildTransform(c->childIndex);
@@ -92,18 +102,24 @@ void PhysicsWorld::Impl::PrepareQueries() {
   queryColliders.clear();
   Rigidbody* owner = nullptr;
   // Bodies whose broadphase entry does not show all their colliders as the nodes are now.
-  for (auto& [collider, rec] : colliders) {
-    BodyRec* body = rec->body;
+  for (ColliderRec* c : colliderList) {
+    BodyRec* body = c->body;
     if (!body || body->queryStale == querySerial) continue;
-    if ((attachDirty && AttachmentPending(rec.get(), &owner)) || !ShowsNode(body, rec.get()))
-      body->queryStale = querySerial;
+    if (body->queryChecked != querySerial) {
+      body->queryChecked = querySerial;
+      if (!ShowsNode(body)) {
+        body->queryStale = querySerial;
+        continue;
+      }
+    }
+    if ((attachDirty && AttachmentPending(c, &owner)) || !ShowsNode(body, c)) body->queryStale = querySerial;
   }
   // Their colliders, and those waiting for a body, are tested one by one where their nodes are.
-  for (auto& [collider, rec] : colliders) {
-    ColliderRec* c = rec.get();
-    if (c->body && c->body->bt && c->body->inWorld && c->body->queryStale != querySerial) continue;
+  for (ColliderRec* c : colliderList) {
+    if (c->body && c->body->queryStale != querySerial) continue;
     owner = c->owner;
     if (attachDirty) AttachmentPending(c, &owner);
+    Collider* collider = c->collider;
     Node* cn = collider->node();
     const btCollisionShape* shape = QueryShapeOf(c, AbsScale(cn), owner);
     if (!shape) continue;
@@ -125,12 +141,14 @@ struct QueryFilter {
   int mask = 0;
   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
   uint64_t stale = 0;
+  bool hitTriggers = true;
   const PhysicsWorld::Impl::QueryCollider* only = nullptr;
 
+  // Bodies worth a narrow test: not stale, on a wanted layer, and not a trigger when triggers are ignored.
   bool Wanted(btBroadphaseProxy* proxy) const {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     auto* rec = o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
-    return rec && rec->queryStale != stale && (rec->layerBits & uint32_t(mask)) != 0;
+    return rec && rec->queryStale != stale && (rec->layerBits & uint32_t(mask)) != 0 && (hitTriggers || !rec->trigger);
   }
   // The accepted collider of a hit on `object` (null if the hit does not count).
   ColliderRec* Accept(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info) const {
@@ -147,6 +165,8 @@ struct QueryFilter {
     mask = layerMask;
     triggers = q;
     stale = world->querySerial;
+    hitTriggers = q == QueryTriggerInteraction::Collide ||
+                  (q == QueryTriggerInteraction::UseGlobal && world->self->queriesHitTriggers);
   }
 };
 

@@ -55,6 +55,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<Impl>(engine
   Impl& w = *_impl;
   w.config = std::make_unique<btDefaultCollisionConfiguration>();
   w.dispatcher = std::make_unique<btCollisionDispatcher>(w.config.get());
+  w.dispatcher->setNearCallback(&NearCallback);
   w.broadphase = std::make_unique<btDbvtBroadphase>();
   w.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
@@ -154,6 +155,7 @@ void PhysicsWorld::Register(Collider* collider) {
   rec->id = collider->InstanceId();
   rec->layer = collider->node()->layer();
   collider->_slot = rec.get();
+  w.colliderList.push_back(rec.get());
   w.colliders[collider] = std::move(rec);
   w.attachDirty = true;
 }
@@ -168,6 +170,7 @@ void PhysicsWorld::Unregister(Collider* collider) {
   // The shape may still be the body's or in its compound until its rebuild: rebuild now.
   for (auto& [rb, rec] : w.rigidbodies)
     if (rec->dirty && rec->bt) w.Rebuild(rec.get());
+  std::erase(w.colliderList, it->second.get());
   w.colliders.erase(it);
   w.attachDirty = true;
 }

@@ -28,7 +28,10 @@ enum class ForceMode;
 // defaults apply (gravity (0,-9.81,0), every layer colliding with every layer).
 //
 // The world is locked while Bullet steps; components' requests made from contact callbacks (new
-// bodies, removed colliders, changed flags) are applied before the next step or query.
+// bodies, removed colliders, changed flags) are applied before the next step.
+//
+// Queries see every collider where its node is now, and write nothing the step reads: the same scene
+// plays out the same with or without queries between its steps.
 class PhysicsWorld final : public EngineService {
  public:
   explicit PhysicsWorld(Engine& engine);

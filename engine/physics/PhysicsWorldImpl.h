@@ -94,7 +94,8 @@ struct BodyRec {
   glm::vec3 kinVel{0.0f}, kinAngVel{0.0f};
   int kinPredicted = 0;
   bool stepDriven = false;  // moved by MovePosition/MoveRotation (once per step)
-  uint64_t queryStale = 0;  // = the world's querySerial: queries test its colliders at their nodes
+  uint64_t queryStale = 0;    // = the world's querySerial: queries test its colliders at their nodes
+  uint64_t queryChecked = 0;  // = querySerial once its pose was checked for this preparation
 
   btCollisionShape* shape() const { return bt ? bt->getCollisionShape() : nullptr; }
   bool hasShape() const { return single || (compound && compound->getNumChildShapes() > 0); }
@@ -182,6 +183,7 @@ struct PhysicsWorld::Impl {
   } filter;
 
   CreationOrderMap<Collider, ColliderRec> colliders;
+  std::vector<ColliderRec*> colliderList;  // the same records in registration order (cheap to walk)
   CreationOrderMap<Rigidbody, BodyRec> rigidbodies;
   std::vector<std::unique_ptr<BodyRec>> looseBodies;  // static and trigger records
   CreationOrderMap<Joint, JointRec> joints;
@@ -257,7 +259,8 @@ struct PhysicsWorld::Impl {
 
   // --- queries
   void PrepareQueries();
-  bool ShowsNode(BodyRec* body, ColliderRec* c) const;
+  bool ShowsNode(const BodyRec* body) const;
+  bool ShowsNode(const BodyRec* body, const ColliderRec* c) const;
   const btCollisionShape* QueryShapeOf(ColliderRec* c, const glm::vec3& scale, Rigidbody* owner);
   bool AttachmentPending(ColliderRec* c, Rigidbody** owner);
 
@@ -300,5 +303,7 @@ struct PhysicsWorld::Impl {
 
 // Bullet's filter for child pairs inside compound shapes (gCompoundChildShapePairCallback).
 bool ChildPairCallback(const btCollisionShape* s0, const btCollisionShape* s1);
+// The narrow phase of one broadphase pair (btCollisionDispatcher::setNearCallback).
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
 }  // namespace engine
