@@ -3,15 +3,18 @@
 // single collider, a compound for several), masses, poses, joints and continuous-collision settings,
 // and steps with the same fixed step; it is run twice, at Bullet's stock solver iterations (10) and at the
 // engine's project setting. Each repeat times a burst of engine steps and raw steps interleaved; the
-// counters give both costs, the ratio, and the spread of the ratio over the repeats.
+// counters give both costs, the ratio, and the spread of the ratio over the repeats. A second benchmark
+// measures the engine's own cost per step and per body for 1, 6 and 24 stick figures.
 #include <algorithm>
-#include <chrono>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/DenseLevel.h"
-#include "engine/core/FrameProfile.h"
+#include "engine/assets/Prefab.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace {
@@ -20,17 +23,138 @@ using namespace engine;
 using bench::DenseLevel;
 using bench::Level;
 using bench::RawWorld;
-using Clock = std::chrono::steady_clock;
+
+// Thread CPU time: on a shared machine a step descheduled half-way must not count the wait.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Bullet's profile zones (Bullet calls these hooks even when built without its own profiler): the CPU
+// time inside stepSimulation while `armed`, i.e. the Bullet part of the engine's step. The engine's tick
+// callbacks (drag and springs before each tick, contact sampling after) run inside it and count with it.
+struct BulletZones {
+  static inline bool armed = false;
+  static inline int depth = 0, stepDepth = -1;
+  static inline double start = 0, seconds = 0;
+  static void Enter(const char* name) {
+    if (armed && stepDepth < 0 && std::strcmp(name, "stepSimulation") == 0) {
+      stepDepth = depth;
+      start = CpuSeconds();
+    }
+    ++depth;
+  }
+  static void Leave() {
+    if (--depth == stepDepth) {
+      seconds += CpuSeconds() - start;
+      stepDepth = -1;
+    }
+  }
+  static void Install() {
+    btSetCustomEnterProfileZoneFunc(&Enter);
+    btSetCustomLeaveProfileZoneFunc(&Leave);
+  }
+};
+
+// Sums the CPU time of the engine's 3D physics step (sync, Bullet step, write-back, joint checks, contact
+// dispatch): phase callbacks just before and after it. `bulletSeconds` is the Bullet part of it.
+class StepTimer {
+ public:
+  explicit StepTimer(Engine& engine) : _engine(engine) {
+    BulletZones::Install();
+    _before = engine.AddPhaseCallback(FramePhase::FixedStep, -1, [this] {
+      BulletZones::armed = true;
+      _bullet = BulletZones::seconds;
+      _start = CpuSeconds();
+    });
+    _after = engine.AddPhaseCallback(FramePhase::FixedStep, 1, [this] {
+      seconds += CpuSeconds() - _start;
+      bulletSeconds += BulletZones::seconds - _bullet;
+      BulletZones::armed = false;
+    });
+  }
+  ~StepTimer() {
+    _engine.RemovePhaseCallback(_before);
+    _engine.RemovePhaseCallback(_after);
+  }
+  double seconds = 0, bulletSeconds = 0;
+
+ private:
+  Engine& _engine;
+  int _before = 0, _after = 0;
+  double _start = 0, _bullet = 0;
+};
+
+// One raw step, its CPU time.
+double RawStep(RawWorld& raw, double dt) {
+  double t0 = CpuSeconds();
+  raw.world.stepSimulation(btScalar(dt), 0, btScalar(dt));
+  return CpuSeconds() - t0;
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// The engine's own cost per step against the number of bodies: `figures` stick figures from the shipped
+// template (11 bodies and 10 joints each, their active ragdolls holding them up) stand on a floor in a
+// bare engine; each frame's physics step is timed (StepTimer) and the raw world, given the same
+// state, steps once, timed alone (both in thread CPU time). The overhead is the engine's step less the raw step, per step and per
+// body; linear growth keeps the per-body figure flat from 1 to 24 figures.
+void StepOverheadPerFigure(benchmark::State& state) {
+  const int figures = int(state.range(0));
+  const int frames = 150;
+  Engine engine;
+  Node* floor = Node::Create("Floor");
+  floor->SetPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
+  for (int i = 0; i < figures; ++i) {
+    Node* figure = InstantiatePath("Prefabs/Characters/Character");
+    if (!figure) {
+      state.SkipWithError("the figure template could not be loaded");
+      return;
+    }
+    figure->SetPosition({2.5f * float(i % 6) - 6.0f, 0, 2.5f * float(i / 6) - 4.0f});
+  }
+  const double fps = 1.0 / engine.time().fixedDeltaTime;  // one fixed step a frame
+  engine.RunFrames(10, fps);
+  auto& physics = engine.Service<PhysicsWorld>();
+  RawWorld raw(engine, physics.solverIterations());
+  StepTimer timer(engine);
+  double rawSeconds = 0;
+  long steps = 0;
+  int bodies = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < frames; ++i) {
+      engine.RunFrames(1, fps);
+      raw.CopyState();
+      rawSeconds += RawStep(raw, 1.0 / fps);
+    }
+    steps += frames;
+    bodies = physics.bodyCount();
+  }
+  double engineSeconds = timer.seconds;
+  double perStep = 1e6 / double(steps);
+  double own = (engineSeconds - timer.bulletSeconds) * perStep;
+  state.counters["figures"] = figures;
+  state.counters["bodies"] = bodies;
+  state.counters["engine_step_us"] = engineSeconds * perStep;
+  state.counters["engine_bullet_us"] = timer.bulletSeconds * perStep;
+  state.counters["raw_step_us"] = rawSeconds * perStep;
+  state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0.0;
+  // The engine's own work around Bullet's step, and the whole step less the raw one.
+  state.counters["own_us"] = own;
+  state.counters["own_per_body_us"] = bodies > 0 ? own / bodies : 0.0;
+  state.counters["over_raw_per_body_us"] = bodies > 0 ? (engineSeconds - rawSeconds) * perStep / bodies : 0.0;
+}
+// First: it makes and ends its own engine before the level's shared one exists.
+BENCHMARK(StepOverheadPerFigure)->Arg(1)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The engine plays the level with its solution as usual (components drive the figures); every frame's
-// fixed step is timed by the frame profile (PhysicsWorld::Step: sync, Bullet step, write-back, joint
-// checks, contact dispatch). After each frame the raw world takes the engine's state and makes the same
-// step, timed alone. One iteration is one pass over the first 12 s of the level; the spread is over passes.
+// fixed step is timed (StepTimer). After each frame the raw world takes the engine's state and makes the
+// same step, timed alone. One iteration is one pass over the first 12 s of the level; the spread is over passes.
 void PhysicsStepVersusRawBullet(benchmark::State& state) {
   DenseLevel& level = Level();
   if (!level.ok) {
@@ -45,23 +169,21 @@ void PhysicsStepVersusRawBullet(benchmark::State& state) {
   std::vector<double> ratios;
   double engineSeconds = 0, rawSeconds = 0;
   long steps = 0;
+  double bulletSeconds = 0;
+  StepTimer timer(engine);
   for (auto _ : state) {
     state.PauseTiming();
     level.Restart(5);
     RawWorld raw(engine, iterations);
     state.ResumeTiming();
-    double e = 0, r = 0;
-    FrameProfile profile;
+    double startEngine = timer.seconds, startBullet = timer.bulletSeconds, r = 0;
     for (int i = 0; i < frames; ++i) {
-      engine.SetProfile(&profile);
       level.runner->Step();
-      engine.SetProfile(nullptr);
       raw.CopyState();
-      auto t0 = Clock::now();
-      raw.world.stepSimulation(btScalar(step), 0, btScalar(step));
-      r += std::chrono::duration<double>(Clock::now() - t0).count();
+      r += RawStep(raw, step);
     }
-    for (const auto& f : profile.frames()) e += f.sections[size_t(ProfileSection::Physics)];
+    double e = timer.seconds - startEngine;
+    bulletSeconds += timer.bulletSeconds - startBullet;
     engineSeconds += e;
     rawSeconds += r;
     steps += frames;
@@ -74,6 +196,7 @@ void PhysicsStepVersusRawBullet(benchmark::State& state) {
   state.counters["ratio_min"] = ratios.empty() ? 0.0 : ratios.front();
   state.counters["ratio_median"] = Median(ratios);
   state.counters["ratio_max"] = ratios.empty() ? 0.0 : ratios.back();
+  state.counters["engine_bullet_us"] = bulletSeconds / double(steps) * 1e6;
   state.counters["raw_iterations"] = iterations;
   state.counters["engine_iterations"] = physics.solverIterations();
 }

@@ -1,6 +1,7 @@
 // 1000 closest-hit rays through the densest shipped level (from the main camera's position, fanned over
 // the level), the engine's Physics::Raycast against Bullet's own closest-ray callback on a bare world
-// holding the same bodies, in the same run. A counting operator new gives the allocations of a warm pass
+// holding the same bodies, in the same run. Both test the same bodies: every layer, triggers left out
+// (the bare world has none; the blob shadow's rays ignore them too). A counting operator new gives the allocations of a warm pass
 // (the second over the same rays): the engine's should be none.
 #include <atomic>
 #include <chrono>
@@ -65,7 +66,8 @@ void ClosestRaysVersusRawBullet(benchmark::State& state) {
   auto enginePass = [&] {
     engineHits = 0;
     RaycastHit hit;
-    for (const Ray& r : rays) engineHits += Physics::Raycast(r, hit, 100.0f) ? 1 : 0;
+    for (const Ray& r : rays)
+      engineHits += Physics::Raycast(r, hit, 100.0f, Physics::AllLayers, QueryTriggerInteraction::Ignore) ? 1 : 0;
   };
   auto rawPass = [&] {
     rawHits = 0;
@@ -74,6 +76,7 @@ void ClosestRaysVersusRawBullet(benchmark::State& state) {
       glm::vec3 e = r.origin + r.direction * 100.0f;
       btVector3 to(e.x, e.y, e.z);
       btCollisionWorld::ClosestRayResultCallback cb(from, to);
+      cb.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;  // every body, as the engine's ray
       raw.world.rayTest(from, to, cb);
       rawHits += cb.hasHit() ? 1 : 0;
     }
