@@ -169,6 +169,7 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   std::vector<double> settledCosts;  // frame costs once the tier is chosen, for the closing log line
   Gamepads gamepads;
   bool running = true;
+  bool shown = false;
   while (running && !engine.quitRequested() && !StopRequested()) {
     auto frameStart = clock::now();
     SDL_Event event;
@@ -251,6 +252,9 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
       }
     }
     engine.Tick();
+    // The log's time stamp of this line less the exec time is the start-up a player waits through.
+    if (!shown) engine::Log::Info("Desktop: first frame shown (\"" + engine.activeScene().name() + "\")");
+    shown = true;
     if (focused) {
       double cost = std::chrono::duration<double>(clock::now() - frameStart).count();
       if (autoQuality) autoQuality->AddFrame(cost);

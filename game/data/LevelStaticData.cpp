@@ -68,6 +68,15 @@ Json* FindByPath(Json& root, const std::string& path) {
   return node;
 }
 
+// A node description's own members, without its children (copying them only to replace them would copy
+// each subtree once per level of nesting above it).
+Json WithoutChildren(const Json& node) {
+  Json own = Json::object();
+  for (auto it = node.begin(); it != node.end(); ++it)
+    if (it.key() != "children") own[it.key()] = it.value();
+  return own;
+}
+
 // The node description with every template reference below it expanded.
 Json Resolve(const Json& node, int depth, engine::Resources* resources) {
   if (!node.is_object()) return Json::object();
@@ -83,9 +92,7 @@ Json Resolve(const Json& node, int depth, engine::Resources* resources) {
     } else {
       result = Resolve(nested->root, depth + 1, resources);
     }
-    Json own = node;
-    own.erase("children");
-    ApplyChange(result, own);
+    ApplyChange(result, WithoutChildren(node));
     if (auto patch = node.find("patch"); patch != node.end() && patch->is_object())
       for (auto it = patch->begin(); it != patch->end(); ++it)
         if (Json* target = FindByPath(result, it.key()); target && it->is_object()) ApplyChange(*target, *it);
@@ -95,8 +102,15 @@ Json Resolve(const Json& node, int depth, engine::Resources* resources) {
     }
     return result;
   }
-  result = node;
-  if (auto children = node.find("children"); children != node.end() && children->is_array()) {
+  auto children = node.find("children");
+  if (children == node.end() || !children->is_array()) return node;
+  // Members in their order, the children (resolved) where they stood.
+  result = Json::object();
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    if (it.key() != "children") {
+      result[it.key()] = it.value();
+      continue;
+    }
     Json resolved = Json::array();
     for (const Json& child : *children) resolved.push_back(Resolve(child, depth, resources));
     result["children"] = std::move(resolved);
