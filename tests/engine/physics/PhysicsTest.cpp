@@ -485,6 +485,28 @@ TEST_F(PhysicsTest, MovingADynamicBodysNodeTeleportsIt) {
   EXPECT_LT(box->GetComponent<Rigidbody>()->velocity().y, v.y);  // velocity kept and still growing
 }
 
+// A resting box lifted clear of the floor by its node keeps no contact from before: it is not pushed and
+// its contact ends. Two pairs: plain shapes, and a compound (two colliders) on a plain floor.
+TEST_F(PhysicsTest, ABodyLiftedClearOfTheFloorKeepsNoOldContact) {
+  Floor();
+  Node* plain = Box("Plain", {-3, 0.5f, 0}, {1, 1, 1}, true);
+  Node* compound = Box("Compound", {3, 0.5f, 0}, {1, 1, 1}, true);
+  Node* part = Node::Create("Part", compound);
+  part->SetLocalPosition({0, 0.3f, 0});
+  part->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+  engine.RunFor(1.0);
+  for (Node* n : {plain, compound}) {
+    SCOPED_TRACE(n->name);
+    auto* rb = n->GetComponent<Rigidbody>();
+    auto* contacts = n->AddComponent<ContactRecorder>();
+    rb->SetUseGravity(false);
+    n->SetPosition(n->position() + glm::vec3(0, 0.3f, 0));
+    engine.RunFrames(3);
+    EXPECT_LT(glm::length(rb->velocity()), 1e-3f);
+    EXPECT_EQ(contacts->exits.size(), 1u);
+  }
+}
+
 TEST_F(PhysicsTest, HingeLimitsHoldTheBar) {
   // A bar hinged at its left end about z starts horizontal; gravity swings it down to the -45 degree limit.
   Node* bar = Box("Bar", {1, 5, 0}, {2, 0.2f, 0.2f}, true);
