@@ -25,7 +25,7 @@ using namespace engine;
 constexpr int DENSEST_LEVEL_INDEX = 21;  // Level22: the most bodies and joints of the shipped levels
 
 // The same bodies in a bare Bullet world: one Bullet body per engine rigidbody (a plain shape for a single
-// collider on the body's node, a compound for several or offset ones) and one per static collider, the
+// collider on the body's node, centred on it; a compound for several) and one per static collider, the
 // same masses, character joints and continuous-collision settings. CopyState puts every body where the
 // engine has it (pose, velocities, sleeping), so both step the same state.
 struct RawWorld {
@@ -38,7 +38,12 @@ struct RawWorld {
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btTypedConstraint>> joints;
   std::map<Rigidbody*, btRigidBody*> byBody;
-  std::vector<std::pair<Ref<Rigidbody>, btRigidBody*>> mirrored;  // bodies the engine may destroy
+  struct Mirrored {
+    Ref<Rigidbody> rb;  // the engine may destroy it
+    btRigidBody* body;
+    glm::vec3 offset;  // the Bullet body's origin in its node's frame (a single collider's centre)
+  };
+  std::vector<Mirrored> mirrored;
 
   btCollisionShape* Keep(std::unique_ptr<btCollisionShape> shape) {
     btCollisionShape* out = shape.get();
@@ -52,15 +57,27 @@ struct RawWorld {
     if (s.kind == ColliderShape::Kind::Box)
       return Keep(std::make_unique<btBoxShape>(btVector3(s.size.x * sc.x, s.size.y * sc.y, s.size.z * sc.z) * 0.5f));
     if (s.kind == ColliderShape::Kind::Sphere) return Keep(std::make_unique<btSphereShape>(r));
-    if (s.kind == ColliderShape::Kind::Capsule)
-      return Keep(std::make_unique<btCapsuleShape>(r, std::max(0.0f, s.height * sc.y - 2 * r)));
+    if (s.kind == ColliderShape::Kind::Capsule) {
+      // Along its axis, its radius scaled by the larger of the other two scales (as the engine does).
+      int axis = std::clamp(s.direction, 0, 2);
+      float across = std::max(sc[(axis + 1) % 3], sc[(axis + 2) % 3]);
+      float radius = std::max(1e-4f, s.radius * across);
+      float cylinder = std::max(0.0f, std::max(s.height * sc[axis], 2 * radius) - 2 * radius);
+      if (axis == 0) return Keep(std::make_unique<btCapsuleShapeX>(radius, cylinder));
+      if (axis == 2) return Keep(std::make_unique<btCapsuleShapeZ>(radius, cylinder));
+      return Keep(std::make_unique<btCapsuleShape>(radius, cylinder));
+    }
     return Keep(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f) * sc.x));  // meshes: a stand-in
   }
-  // The shape of a body at `frame` made of `colliders`.
-  btCollisionShape* ShapeOf(Node* frame, const std::vector<Collider*>& colliders) {
+  // The shape of a body at `frame` made of `colliders`: one collider on the frame's node is the shape
+  // itself, the body's origin at its centre (`offset`, in the node's frame).
+  btCollisionShape* ShapeOf(Node* frame, const std::vector<Collider*>& colliders, glm::vec3* offset) {
     auto centre = [](Collider* c) { return c->Shape().center * glm::abs(c->node()->lossyScale()); };
-    if (colliders.size() == 1 && colliders[0]->node() == frame && glm::length(centre(colliders[0])) < 1e-6f)
+    *offset = glm::vec3(0.0f);
+    if (colliders.size() == 1 && colliders[0]->node() == frame) {
+      *offset = centre(colliders[0]);
       return LeafOf(colliders[0]);
+    }
     auto compound = std::make_unique<btCompoundShape>();
     glm::mat4 toFrame = glm::inverse(frame->localToWorldMatrix());
     for (Collider* c : colliders) {
@@ -72,12 +89,13 @@ struct RawWorld {
   }
   void Add(Node* frame, Rigidbody* rb, const std::vector<Collider*>& colliders) {
     float mass = rb && !rb->isKinematic() ? rb->mass() : 0.0f;
-    btCollisionShape* shape = ShapeOf(frame, colliders);
+    glm::vec3 offset;
+    btCollisionShape* shape = ShapeOf(frame, colliders, &offset);
     btVector3 inertia(0, 0, 0);
     if (mass > 0) shape->calculateLocalInertia(mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    glm::vec3 p = frame->position();
     glm::quat q = frame->rotation();
+    glm::vec3 p = frame->position() + q * offset;
     info.m_startWorldTransform = btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
     auto body = std::make_unique<btRigidBody>(info);
     if (rb && rb->isKinematic()) {
@@ -103,7 +121,7 @@ struct RawWorld {
     world.addRigidBody(body.get(), group, mask);
     if (rb) {
       byBody[rb] = body.get();
-      mirrored.push_back({Ref<Rigidbody>(rb), body.get()});
+      mirrored.push_back({Ref<Rigidbody>(rb), body.get(), offset});
     }
     bodies.push_back(std::move(body));
   }
@@ -157,7 +175,7 @@ struct RawWorld {
 
   // Every body where the engine has it now: pose, velocities and sleeping state.
   void CopyState() {
-    for (auto& [ref, body] : mirrored) {
+    for (auto& [ref, body, offset] : mirrored) {
       Rigidbody* rb = ref.Get();
       if (!rb) {
         // Gone in the engine (a figure blown apart): parked far away, asleep.
@@ -166,8 +184,8 @@ struct RawWorld {
         continue;
       }
       Node* n = rb->node();
-      glm::vec3 p = n->position();
       glm::quat q = n->rotation();
+      glm::vec3 p = n->position() + q * offset;
       btTransform pose(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
       body->setWorldTransform(pose);
       body->setInterpolationWorldTransform(pose);  // no swept motion from the old pose

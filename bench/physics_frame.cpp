@@ -6,7 +6,6 @@
 // counters give both costs, the ratio, and the spread of the ratio over the repeats. A second benchmark
 // measures the engine's own cost per step and per body for 1, 6 and 24 stick figures.
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -31,59 +30,24 @@ double CpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Bullet's profile zones (Bullet calls these hooks even when built without its own profiler): the CPU
-// time inside stepSimulation while `armed`, i.e. the Bullet part of the engine's step. The engine's tick
-// callbacks (drag and springs before each tick, contact sampling after) run inside it and count with it.
-struct BulletZones {
-  static inline bool armed = false;
-  static inline int depth = 0, stepDepth = -1;
-  static inline double start = 0, seconds = 0;
-  static void Enter(const char* name) {
-    if (armed && stepDepth < 0 && std::strcmp(name, "stepSimulation") == 0) {
-      stepDepth = depth;
-      start = CpuSeconds();
-    }
-    ++depth;
-  }
-  static void Leave() {
-    if (--depth == stepDepth) {
-      seconds += CpuSeconds() - start;
-      stepDepth = -1;
-    }
-  }
-  static void Install() {
-    btSetCustomEnterProfileZoneFunc(&Enter);
-    btSetCustomLeaveProfileZoneFunc(&Leave);
-  }
-};
-
 // Sums the CPU time of the engine's 3D physics step (sync, Bullet step, write-back, joint checks, contact
-// dispatch): phase callbacks just before and after it. `bulletSeconds` is the Bullet part of it.
+// dispatch): phase callbacks just before and after it.
 class StepTimer {
  public:
   explicit StepTimer(Engine& engine) : _engine(engine) {
-    BulletZones::Install();
-    _before = engine.AddPhaseCallback(FramePhase::FixedStep, -1, [this] {
-      BulletZones::armed = true;
-      _bullet = BulletZones::seconds;
-      _start = CpuSeconds();
-    });
-    _after = engine.AddPhaseCallback(FramePhase::FixedStep, 1, [this] {
-      seconds += CpuSeconds() - _start;
-      bulletSeconds += BulletZones::seconds - _bullet;
-      BulletZones::armed = false;
-    });
+    _before = engine.AddPhaseCallback(FramePhase::FixedStep, -1, [this] { _start = CpuSeconds(); });
+    _after = engine.AddPhaseCallback(FramePhase::FixedStep, 1, [this] { seconds += CpuSeconds() - _start; });
   }
   ~StepTimer() {
     _engine.RemovePhaseCallback(_before);
     _engine.RemovePhaseCallback(_after);
   }
-  double seconds = 0, bulletSeconds = 0;
+  double seconds = 0;
 
  private:
   Engine& _engine;
   int _before = 0, _after = 0;
-  double _start = 0, _bullet = 0;
+  double _start = 0;
 };
 
 // One raw step, its CPU time.
@@ -100,9 +64,9 @@ double Median(std::vector<double> v) {
 
 // The engine's own cost per step against the number of bodies: `figures` stick figures from the shipped
 // template (11 bodies and 10 joints each, their active ragdolls holding them up) stand on a floor in a
-// bare engine; each frame's physics step is timed (StepTimer) and the raw world, given the same
-// state, steps once, timed alone (both in thread CPU time). The overhead is the engine's step less the raw step, per step and per
-// body; linear growth keeps the per-body figure flat from 1 to 24 figures.
+// bare engine; each frame's physics step is timed (StepTimer) and the raw world, given the same state,
+// steps once, timed alone (both in thread CPU time). The overhead is the engine's step less the raw
+// step, per step and per body; linear growth keeps the per-body figure flat from 1 to 24 figures.
 void StepOverheadPerFigure(benchmark::State& state) {
   const int figures = int(state.range(0));
   const int frames = 150;
@@ -137,17 +101,14 @@ void StepOverheadPerFigure(benchmark::State& state) {
   }
   double engineSeconds = timer.seconds;
   double perStep = 1e6 / double(steps);
-  double own = (engineSeconds - timer.bulletSeconds) * perStep;
+  double overhead = (engineSeconds - rawSeconds) * perStep;
   state.counters["figures"] = figures;
   state.counters["bodies"] = bodies;
   state.counters["engine_step_us"] = engineSeconds * perStep;
-  state.counters["engine_bullet_us"] = timer.bulletSeconds * perStep;
   state.counters["raw_step_us"] = rawSeconds * perStep;
   state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0.0;
-  // The engine's own work around Bullet's step, and the whole step less the raw one.
-  state.counters["own_us"] = own;
-  state.counters["own_per_body_us"] = bodies > 0 ? own / bodies : 0.0;
-  state.counters["over_raw_per_body_us"] = bodies > 0 ? (engineSeconds - rawSeconds) * perStep / bodies : 0.0;
+  state.counters["overhead_us"] = overhead;
+  state.counters["overhead_per_body_us"] = bodies > 0 ? overhead / bodies : 0.0;
 }
 // First: it makes and ends its own engine before the level's shared one exists.
 BENCHMARK(StepOverheadPerFigure)->Arg(1)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -169,21 +130,19 @@ void PhysicsStepVersusRawBullet(benchmark::State& state) {
   std::vector<double> ratios;
   double engineSeconds = 0, rawSeconds = 0;
   long steps = 0;
-  double bulletSeconds = 0;
   StepTimer timer(engine);
   for (auto _ : state) {
     state.PauseTiming();
     level.Restart(5);
     RawWorld raw(engine, iterations);
     state.ResumeTiming();
-    double startEngine = timer.seconds, startBullet = timer.bulletSeconds, r = 0;
+    double startEngine = timer.seconds, r = 0;
     for (int i = 0; i < frames; ++i) {
       level.runner->Step();
       raw.CopyState();
       r += RawStep(raw, step);
     }
     double e = timer.seconds - startEngine;
-    bulletSeconds += timer.bulletSeconds - startBullet;
     engineSeconds += e;
     rawSeconds += r;
     steps += frames;
@@ -196,7 +155,6 @@ void PhysicsStepVersusRawBullet(benchmark::State& state) {
   state.counters["ratio_min"] = ratios.empty() ? 0.0 : ratios.front();
   state.counters["ratio_median"] = Median(ratios);
   state.counters["ratio_max"] = ratios.empty() ? 0.0 : ratios.back();
-  state.counters["engine_bullet_us"] = bulletSeconds / double(steps) * 1e6;
   state.counters["raw_iterations"] = iterations;
   state.counters["engine_iterations"] = physics.solverIterations();
 }
