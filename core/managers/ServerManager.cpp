@@ -109,13 +109,15 @@ void ServerManager::Save() {
 }
 
 void ServerManager::ForceSave() {
-  engine::Prefs::Current().Save();
+  engine::Prefs::Current().SaveInBackground();
   engine::Log::Info("ServerManager.ForceSave");
 }
 
 void ServerManager::FlushNow() {
   CancelInvoke("ForceSave");
-  ForceSave();
+  // The process may end right after (quit, or killed in the background): on disk before this returns.
+  engine::Prefs::Current().Save();
+  engine::Log::Info("ServerManager.ForceSave");
 }
 
 void ServerManager::ClearAll() {

@@ -43,7 +43,8 @@ class ServerManager : public engine::Behaviour, public ::ru::tovrik::core::IBase
   void SavePrivacy();
   // (Re)schedules the delayed "ForceSave" 0.1 s from now.
   void Save();
-  // Flushes the store to disk and logs "ServerManager.ForceSave".
+  // Flushes the store and logs "ServerManager.ForceSave". The write runs on the store's writer thread, so
+  // a frame never waits for the disk; quitting, losing focus and pausing flush before they return.
   void ForceSave();
   // Deletes every key of the store (the in-memory records stay and are written again on their next
   // change); the deletion is flushed like any change.

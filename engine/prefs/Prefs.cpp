@@ -4,10 +4,15 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -105,6 +110,34 @@ class FolderLock {
   int _fd = -1;
 };
 
+// Writes handed to a store's writer thread and not yet committed, by file: a second store opened on the
+// same file in this process waits for them, so it reads what the first one has saved.
+class PendingWrites {
+ public:
+  static PendingWrites& Get() {
+    static PendingWrites pending;
+    return pending;
+  }
+  void Add(const std::string& file) {
+    std::lock_guard lock(_mutex);
+    ++_count[file];
+  }
+  void Done(const std::string& file) {
+    std::lock_guard lock(_mutex);
+    if (--_count[file] <= 0) _count.erase(file);
+    _changed.notify_all();
+  }
+  void WaitFor(const std::string& file) {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [&] { return _count.count(file) == 0; });
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::map<std::string, int> _count;
+};
+
 }  // namespace
 
 struct Prefs::Impl {
@@ -126,7 +159,125 @@ struct Prefs::Impl {
   std::string fault;
   FolderLock lock;
 
-  ~Impl() { Close(); }
+  // What one flush writes: every key set since the last one with its value, the keys deleted, and
+  // whether everything was deleted first.
+  struct Changes {
+    bool deleteAll = false;
+    std::set<std::string> deleted;
+    std::map<std::string, Value> put;
+    bool empty() const { return !deleteAll && deleted.empty() && put.empty(); }
+  };
+
+  // The background writer: flushes run in order on one thread with their own copy of the changes. After
+  // a failed flush the later ones are not written (a later commit without the failed one would put a mix
+  // on disk); they are handed back, whole, to the next Save on the main thread.
+  std::string file;
+  std::thread writer;
+  std::mutex writerMutex;
+  std::condition_variable writerWake, writerIdle;
+  std::deque<Changes> queue;
+  bool writing = false, stopWriter = false;
+  std::optional<Changes> failed;
+  std::string failedError;
+
+  ~Impl() {
+    StopWriter();
+    Close();
+  }
+
+  void StopWriter() {
+    if (!writer.joinable()) return;
+    {
+      std::lock_guard lock(writerMutex);
+      stopWriter = true;
+    }
+    writerWake.notify_all();
+    writer.join();
+  }
+
+  void Enqueue(Changes changes) {
+    PendingWrites::Get().Add(file);
+    {
+      std::lock_guard lock(writerMutex);
+      queue.push_back(std::move(changes));
+    }
+    if (!writer.joinable()) writer = std::thread([this] { WriterLoop(); });
+    writerWake.notify_one();
+  }
+
+  void WriterLoop() {
+    std::unique_lock lock(writerMutex);
+    for (;;) {
+      writerWake.wait(lock, [&] { return stopWriter || !queue.empty(); });
+      if (queue.empty()) return;  // stopping, and everything handed over is written
+      Changes changes = std::move(queue.front());
+      queue.pop_front();
+      writing = true;
+      bool skip = failed.has_value();
+      lock.unlock();
+      std::string error;
+      bool ok = !skip && Write(changes, error);
+      lock.lock();
+      writing = false;
+      if (!ok) {
+        if (!failed) {
+          failed = std::move(changes);
+          failedError = error;
+        } else {
+          Merge(*failed, std::move(changes));
+        }
+      }
+      PendingWrites::Get().Done(file);
+      if (queue.empty()) writerIdle.notify_all();
+    }
+  }
+
+  // Folds a later flush into an earlier one.
+  static void Merge(Changes& into, Changes later) {
+    if (later.deleteAll) {
+      into.deleteAll = true;
+      into.put.clear();
+      into.deleted.clear();
+    }
+    for (auto& key : later.deleted) {
+      into.put.erase(key);
+      into.deleted.insert(key);
+    }
+    for (auto& [key, value] : later.put) {
+      into.deleted.erase(key);
+      into.put[key] = std::move(value);
+    }
+  }
+
+  // Main thread: waits for the writer; a failed flush's keys that were not changed since become pending
+  // again and the fault is noted, so the next flush (synchronous, reopening the store) retries them.
+  void TakeBackFailed() {
+    std::optional<Changes> back;
+    std::string error;
+    {
+      std::unique_lock lock(writerMutex);
+      writerIdle.wait(lock, [&] { return queue.empty() && !writing; });
+      back.swap(failed);
+      error = failedError;
+    }
+    if (!back) return;
+    if (back->deleteAll) deleteAll = true;
+    for (const auto& key : back->deleted)
+      if (!values.count(key) && !dirty.count(key)) deleted.insert(key);
+    for (const auto& [key, value] : back->put)
+      if (values.count(key) && !dirty.count(key) && !deleted.count(key)) dirty.insert(key);
+    Close();  // reopened by the next flush
+    NoteFault(file, "saving failed: " + error + " (the values stay in memory)");
+  }
+
+  Changes TakeChanges() {
+    Changes changes;
+    changes.deleteAll = deleteAll;
+    changes.deleted = deleted;
+    for (const auto& key : dirty)
+      if (auto it = values.find(key); it != values.end()) changes.put.emplace(key, it->second);
+    return changes;
+  }
   void Close() {
     if (db) sqlite3_close_v2(db);
     db = nullptr;
@@ -278,12 +429,13 @@ struct Prefs::Impl {
     deleted.erase(key);
   }
 
-  bool Flush(std::string& error) {
+  // Writes the changes in one transaction (the main thread's flush, or the writer's).
+  bool Write(const Changes& changes, std::string& error) {
     if (!db) {
       error = "the store is not open";
       return false;
     }
-    if (!deleteAll && dirty.empty() && deleted.empty()) return true;
+    if (changes.empty()) return true;
     if (!Exec(db, "BEGIN IMMEDIATE", error)) return false;
     auto fail = [&](const std::string& what) {
       error = what;
@@ -292,11 +444,11 @@ struct Prefs::Impl {
       return false;
     };
     int rc = SQLITE_OK;
-    if (deleteAll && !Exec(db, "DELETE FROM prefs", error)) return fail(error);
+    if (changes.deleteAll && !Exec(db, "DELETE FROM prefs", error)) return fail(error);
     {
       Statement del(db, "DELETE FROM prefs WHERE key = ?1", rc);
       if (rc != SQLITE_OK) return fail(SqliteError(db, rc));
-      for (const auto& key : deleted) {
+      for (const auto& key : changes.deleted) {
         sqlite3_bind_text(del.stmt, 1, key.data(), int(key.size()), SQLITE_STATIC);
         if ((rc = sqlite3_step(del.stmt)) != SQLITE_DONE) return fail(SqliteError(db, rc));
         sqlite3_reset(del.stmt);
@@ -305,23 +457,26 @@ struct Prefs::Impl {
     {
       Statement put(db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", rc);
       if (rc != SQLITE_OK) return fail(SqliteError(db, rc));
-      for (const auto& key : dirty) {
-        auto it = values.find(key);
-        if (it == values.end()) continue;
+      for (const auto& [key, value] : changes.put) {
         sqlite3_bind_text(put.stmt, 1, key.data(), int(key.size()), SQLITE_STATIC);
-        if (const int* i = std::get_if<int>(&it->second)) {
+        if (const int* i = std::get_if<int>(&value)) {
           sqlite3_bind_int(put.stmt, 2, 0);
           sqlite3_bind_int(put.stmt, 3, *i);
         } else {
-          const std::string& s = std::get<std::string>(it->second);
+          const std::string& text = std::get<std::string>(value);
           sqlite3_bind_int(put.stmt, 2, 1);
-          sqlite3_bind_text(put.stmt, 3, s.data(), int(s.size()), SQLITE_STATIC);
+          sqlite3_bind_text(put.stmt, 3, text.data(), int(text.size()), SQLITE_STATIC);
         }
         if ((rc = sqlite3_step(put.stmt)) != SQLITE_DONE) return fail(SqliteError(db, rc));
         sqlite3_reset(put.stmt);
       }
     }
     if (!Exec(db, "COMMIT", error)) return fail(error);
+    return true;
+  }
+
+  bool Flush(std::string& error) {
+    if (!Write(TakeChanges(), error)) return false;
     dirty.clear();
     deleted.clear();
     deleteAll = false;
@@ -332,6 +487,8 @@ struct Prefs::Impl {
 Prefs::Prefs(std::string file, Access access) : _impl(std::make_unique<Impl>()), _file(std::move(file)) {
   Impl& impl = *_impl;
   impl.access = access;
+  impl.file = _file;
+  PendingWrites::Get().WaitFor(_file);
   std::error_code ec;
   auto parent = std::filesystem::path(_file).parent_path();
   if (access == Access::ReadOnly) {
@@ -454,6 +611,7 @@ std::vector<std::string> Prefs::Keys() const {
 bool Prefs::Save() {
   Impl& impl = *_impl;
   if (impl.access == Access::ReadOnly || impl.locked) return false;
+  impl.TakeBackFailed();
   std::string error;
   if (impl.Reopen(_file, error) && impl.Flush(error)) {
     if (impl.faultLogged) Log::Info("Prefs: the store " + _file + " is written again; nothing was lost");
@@ -464,6 +622,28 @@ bool Prefs::Save() {
   impl.NoteFault(_file, "saving failed: " + error + " (the values stay in memory)");
   return false;
 }
+
+bool Prefs::SaveInBackground() {
+  Impl& impl = *_impl;
+  if (impl.access == Access::ReadOnly || impl.locked) return false;
+  bool failed = false;
+  {
+    std::lock_guard lock(impl.writerMutex);
+    failed = impl.failed.has_value();
+  }
+  // A store with a fault (or a failed background flush) is flushed on this thread, where reopening it and
+  // taking over what the disk holds again are handled.
+  if (failed || !impl.dbWritable || impl.unread || !impl.fault.empty()) return Save();
+  Impl::Changes changes = impl.TakeChanges();
+  if (changes.empty()) return true;
+  impl.dirty.clear();
+  impl.deleted.clear();
+  impl.deleteAll = false;
+  impl.Enqueue(std::move(changes));
+  return true;
+}
+
+void Prefs::WaitForWrites() { _impl->TakeBackFailed(); }
 
 bool Prefs::readable() const { return _impl->readable; }
 bool Prefs::writable() const { return _impl->dbWritable && _impl->fault.empty(); }

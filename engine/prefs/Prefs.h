@@ -43,8 +43,16 @@ class Prefs {
   void DeleteAll();
   // Every key held (in memory), sorted.
   std::vector<std::string> Keys() const;
-  // Flushes changed keys to disk; false (logged) when the write failed (memory keeps the values).
+  // Flushes changed keys to disk; false (logged) when the write failed (memory keeps the values). Waits
+  // for the flushes handed to the background first.
   bool Save();
+  // Hands the changed keys to a writer thread and returns at once (the disk's sync can take milliseconds);
+  // the flushes are committed in order, each in one transaction. A flush that fails is noted (logged once)
+  // and its keys are written again by the next Save on this thread, unless they were changed since. A
+  // store with a fault saves at once, as Save does. False only where Save would refuse (read-only, locked).
+  bool SaveInBackground();
+  // Waits until every flush handed to the background is committed (or has failed and is pending again).
+  void WaitForWrites();
 
   const std::string& file() const { return _file; }
   // The stored records could be read (an absent file reads as an empty store).

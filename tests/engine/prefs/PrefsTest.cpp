@@ -165,6 +165,52 @@ TEST_F(PrefsTest, DeviceFaultsLeaveTheStoreAloneAndSavingResumesWhenTheyEnd) {
   engine::StoreFaults::Clear();
 }
 
+// A background flush is on disk for the next store opened on the file; one that fails is logged once and
+// written by the next Save, with what was changed meanwhile winning and nothing committed half.
+TEST_F(PrefsTest, BackgroundFlushesLandInOrderAndAFailedOneIsWrittenLater) {
+  engine::StoreFaults::Clear();  // store files go through the fault wrapper from here on
+  std::vector<std::string> errors;
+  int listener = engine::Log::AddListener([&](engine::LogLevel level, const std::string& line) {
+    if (level >= engine::LogLevel::Error) errors.push_back(line);
+  });
+  {
+    engine::Prefs prefs(file);
+    for (int i = 1; i <= 5; ++i) {
+      prefs.SetString("god", "level " + std::to_string(i));
+      prefs.SetInt("count", i);
+      ASSERT_TRUE(prefs.SaveInBackground());
+    }
+    prefs.DeleteKey("count");
+    ASSERT_TRUE(prefs.SaveInBackground());
+    {
+      engine::Prefs next(file);  // waits for the writer: the last flush wins
+      EXPECT_EQ(next.GetString("god"), "level 5");
+      EXPECT_FALSE(next.HasKey("count"));
+    }
+
+    engine::StoreFaults::Set(engine::StoreFaults::Fault::DiskFull);
+    prefs.SetString("god", "level 6");
+    prefs.SetString("chests", "{}");
+    EXPECT_TRUE(prefs.SaveInBackground()) << "handed over; the writer finds the full disk";
+    prefs.SetString("privacy", "accepted");
+    prefs.SaveInBackground();  // after a failure: not committed without the failed flush
+    prefs.WaitForWrites();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(prefs.writable());
+    prefs.SetString("god", "level 7");  // changed since the failed flush: the newer value is written
+    EXPECT_FALSE(prefs.Save());
+    engine::StoreFaults::Clear();
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_TRUE(prefs.writable());
+  }
+  engine::Log::RemoveListener(listener);
+  EXPECT_EQ(errors.size(), 1u);
+  engine::Prefs reopened(file);
+  EXPECT_EQ(reopened.GetString("god"), "level 7");
+  EXPECT_EQ(reopened.GetString("chests"), "{}");
+  EXPECT_EQ(reopened.GetString("privacy"), "accepted");
+}
+
 TEST_F(PrefsTest, ReadOnlyAccessNeverChangesTheStoreAndReportsAnUnreadableOne) {
   {
     engine::Prefs prefs(file);
