@@ -9,6 +9,7 @@ namespace engine {
 void Behaviour::SetEnabled(bool value) {
   if (_enabled == value) return;
   _enabled = value;
+  Node::StructureChanged();
   if (Engine* engine = Engine::TryCurrent()) EngineInternal::OnBehaviourEnabledChanged(*engine, this);
 }
 

@@ -20,6 +20,7 @@ std::atomic<uint64_t> transformCounter{1};
 // Bumped whenever any node's own active flag or parent changes: a node's cached activeInHierarchy is
 // valid while this counter still reads what it read when the cache was filled.
 std::atomic<uint64_t> activationCounter{1};
+std::atomic<uint64_t> structureCounter{1};
 }
 
 glm::quat EulerToQuat(const glm::vec3& degrees) {
@@ -58,6 +59,7 @@ Node::Node() = default;
 Node::~Node() {
   // Children and components are released by their unique_ptrs; the engine already ran their callbacks.
   MarkDead();
+  StructureChanged();
 }
 
 Node* Node::Create(const std::string& name, Node* parent) {
@@ -67,6 +69,7 @@ Node* Node::Create(const std::string& name, Node* parent) {
   if (parent) {
     node->_parent = parent;
     parent->_children.push_back(std::move(node));
+    StructureChanged();
   } else {
     Engine::Current().activeScene().AddRoot(std::move(node));
   }
@@ -80,6 +83,10 @@ void Node::SetLayer(int layer) {
 }
 
 uint64_t Node::changeEpoch() { return transformCounter.load(std::memory_order_relaxed); }
+
+uint64_t Node::structureEpoch() { return structureCounter.load(std::memory_order_relaxed); }
+
+void Node::StructureChanged() { structureCounter.fetch_add(1, std::memory_order_relaxed); }
 
 bool Node::activeInHierarchy() const {
   uint64_t epoch = activationCounter.load(std::memory_order_relaxed);
@@ -96,6 +103,7 @@ void Node::SetActive(bool active) {
   bool wasActive = activeInHierarchy();
   _activeSelf = active;
   activationCounter.fetch_add(1, std::memory_order_relaxed);
+  StructureChanged();
   bool isActive = activeInHierarchy();
   if (wasActive == isActive) return;
   Engine* engine = Engine::TryCurrent();
@@ -132,6 +140,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
         siblings.erase(it);
         _parent = nullptr;
         activationCounter.fetch_add(1, std::memory_order_relaxed);
+        StructureChanged();
         return owned;
       }
     }
@@ -140,6 +149,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
   if (_scene) {
     Scene* scene = _scene;
     _scene = nullptr;
+    StructureChanged();
     return scene->RemoveRoot(this);
   }
   throw std::logic_error("Node: has neither parent nor scene");
@@ -158,6 +168,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
   if (newParent) {
     _parent = newParent;
     activationCounter.fetch_add(1, std::memory_order_relaxed);
+    StructureChanged();
     newParent->_children.push_back(std::move(owned));
   } else {
     (targetScene ? *targetScene : Engine::Current().activeScene()).AddRoot(std::move(owned));
@@ -197,6 +208,7 @@ void Node::SetSiblingIndex(size_t index) {
   auto owned = std::move((*list)[current]);
   list->erase(list->begin() + long(current));
   list->insert(list->begin() + long(index), std::move(owned));
+  StructureChanged();
 }
 
 void Node::SetAsLastSibling() { SetSiblingIndex(size_t(-1)); }

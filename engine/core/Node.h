@@ -101,6 +101,10 @@ class Node final : public Object {
   uint64_t transformVersion() const;
   // Grows whenever any node's transform or layer changes (caches of the whole scene compare it).
   static uint64_t changeEpoch();
+  // Grows whenever what the scenes hold changes shape: a node made, destroyed, activated, deactivated,
+  // re-parented or reordered, a root added or removed, a component added or destroyed, a behaviour enabled
+  // or disabled. A list gathered from the scenes (renderers, lights) is valid while it reads the same.
+  static uint64_t structureEpoch();
 
   // --- components
   template <class T, class... Args>
@@ -168,6 +172,7 @@ class Node final : public Object {
   friend class Engine;
   friend class Scene;
   friend class Component;
+  friend class Behaviour;
   Node();
   void Attach(std::unique_ptr<Component> component, int executionOrder);
   template <class T>
@@ -181,7 +186,11 @@ class Node final : public Object {
   void MarkTransformDirty();
   void MarkTransformDirty(uint64_t version);
   // Forgets the remembered lookups; called whenever a component is added, destroyed or removed.
-  void ComponentsChanged() { _lookups.clear(); }
+  void ComponentsChanged() {
+    _lookups.clear();
+    StructureChanged();
+  }
+  static void StructureChanged();
   std::unique_ptr<Node> DetachFromParent();
 
   Node* _parent = nullptr;

@@ -4,19 +4,40 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Node.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
 
+namespace {
+// The last answer of Light::main and the scene structure it was found in.
+struct MainLight {
+  uint64_t epoch = 0;
+  Light* light = nullptr;
+};
+EngineLocal<MainLight> mainLight;
+}  // namespace
+
 Light* Light::main() {
   Engine* engine = Engine::TryCurrent();
   if (!engine) return nullptr;
-  for (Scene* scene : {&engine->activeScene(), &engine->persistentScene()})
-    for (Node* root : scene->GetRootGameObjects())
+  MainLight& cached = mainLight.Get();
+  if (cached.epoch == Node::structureEpoch()) return cached.light;
+  cached.light = nullptr;
+  for (Scene* scene : {&engine->activeScene(), &engine->persistentScene()}) {
+    for (Node* root : scene->GetRootGameObjects()) {
       for (Light* light : root->GetComponentsInChildren<Light>())
-        if (light->enabled()) return light;
-  return nullptr;
+        if (light->enabled()) {
+          cached.light = light;
+          break;
+        }
+      if (cached.light) break;
+    }
+    if (cached.light) break;
+  }
+  cached.epoch = Node::structureEpoch();
+  return cached.light;
 }
 
 glm::vec3 Light::direction() const { return node()->forward(); }

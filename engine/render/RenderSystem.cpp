@@ -25,19 +25,23 @@ class NullBackend final : public RenderBackend {
   void Render(const RenderSystem::Frame&) override {}
 };
 
-void CollectNode(Node* node, RenderSystem::Frame& frame) {
-  if (!node->activeSelf()) return;
-  for (Component* c : node->components()) {
-    if (auto* r = dynamic_cast<Renderer*>(c)) {
-      if (r->enabled()) frame.renderers.push_back(r);
-    } else if (auto* o = dynamic_cast<ScreenOverlay*>(c)) {
-      if (o->enabled() && o->color.a > 0.0f) frame.overlays.push_back({o->sortingOrder, o->color});
-    }
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled()) frame.guiBehaviours.push_back(b);
-  }
-  for (size_t i = 0; i < node->childCount(); ++i) CollectNode(node->GetChild(i), frame);
-}
 }  // namespace
+
+// Hierarchy pre-order, components in their order; inactive subtrees are skipped.
+void RenderSystem::SceneLists::Collect(Node* node) {
+  if (!node->activeSelf()) return;
+  if (node->GetComponent<Behaviour>()) {  // most nodes (bones, body parts) hold none
+    for (Component* c : node->components()) {
+      if (auto* r = dynamic_cast<Renderer*>(c)) {
+        if (r->enabled()) renderers.push_back(r);
+      } else if (auto* o = dynamic_cast<ScreenOverlay*>(c)) {
+        if (o->enabled()) overlays.push_back(o);
+      }
+      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled()) guiBehaviours.push_back(b);
+    }
+  }
+  for (size_t i = 0; i < node->childCount(); ++i) Collect(node->GetChild(i));
+}
 
 RenderSystem::RenderSystem(Engine& engine) : _engine(engine), _backend(std::make_unique<NullBackend>()) {
   _phaseId = engine.AddPhaseCallback(FramePhase::Render, DRAW_PRIORITY, [this] { RenderFrame(); });
@@ -94,8 +98,18 @@ void RenderSystem::CollectFrame(Frame& frame) {
   frame.height = _height;
   frame.cameras = Camera::allCameras();
   frame.light = Light::main();
-  for (Node* root : _engine.activeScene().GetRootGameObjects()) CollectNode(root, frame);
-  for (Node* root : _engine.persistentScene().GetRootGameObjects()) CollectNode(root, frame);
+  // Gathered again only when the scenes changed shape; an overlay's colour may change any frame.
+  if (!_lists.valid || _lists.epoch != Node::structureEpoch()) {
+    _lists = SceneLists{};
+    for (Node* root : _engine.activeScene().GetRootGameObjects()) _lists.Collect(root);
+    for (Node* root : _engine.persistentScene().GetRootGameObjects()) _lists.Collect(root);
+    _lists.epoch = Node::structureEpoch();
+    _lists.valid = true;
+  }
+  frame.renderers = _lists.renderers;
+  for (ScreenOverlay* o : _lists.overlays)
+    if (o->color.a > 0.0f) frame.overlays.push_back({o->sortingOrder, o->color});
+  frame.guiBehaviours = _lists.guiBehaviours;
   frame.ui = &_uiDrawList;
   frame.settings = _settings;
   frame.frameIndex = _engine.frameCount();

@@ -13,8 +13,11 @@
 
 namespace engine {
 
+class Behaviour;
+class Node;
 class RenderBackend;
 class Renderer;
+class ScreenOverlay;
 class Texture;
 class Camera;
 
@@ -134,7 +137,17 @@ class RenderSystem final : public EngineService {
   struct Frame;
 
  private:
+  // What the scenes hold for drawing, gathered in hierarchy order while Node::structureEpoch() stays.
+  struct SceneLists {
+    uint64_t epoch = 0;
+    bool valid = false;
+    std::vector<Renderer*> renderers;
+    std::vector<ScreenOverlay*> overlays;
+    std::vector<Behaviour*> guiBehaviours;
+    void Collect(Node* node);
+  };
   void CollectFrame(Frame& frame);
+  SceneLists _lists;
   Engine& _engine;
   std::unique_ptr<RenderBackend> _backend;
   int _phaseId = 0;

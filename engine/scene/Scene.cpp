@@ -22,6 +22,7 @@ void Scene::AddRoot(std::unique_ptr<Node> node, size_t index) {
   node->_parent = nullptr;
   if (index >= _roots.size()) _roots.push_back(std::move(node));
   else _roots.insert(_roots.begin() + long(index), std::move(node));
+  Node::StructureChanged();
 }
 
 std::unique_ptr<Node> Scene::RemoveRoot(Node* node) {

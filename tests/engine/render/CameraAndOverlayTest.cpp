@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DesktopOverlay.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
@@ -65,6 +66,33 @@ TEST_F(CameraTest, MainCameraPrefersTheTagThenTheFirstEnabled) {
   EXPECT_EQ(Camera::main(), camera);
   DestroyImmediate(camera->node());
   EXPECT_EQ(Camera::main(), nullptr);
+}
+
+// The light in use is remembered between changes of the scenes: each change must show in the next answer.
+TEST_F(CameraTest, MainLightIsTheFirstEnabledInHierarchyOrderAfterEveryChange) {
+  EXPECT_EQ(Light::main(), nullptr);
+  Node* sun = Node::Create("Sun");
+  Node* lamp = Node::Create("Lamp");
+  Light* second = lamp->AddComponent<Light>();
+  EXPECT_EQ(Light::main(), second);
+  Light* first = sun->AddComponent<Light>();
+  EXPECT_EQ(Light::main(), first);  // the earlier root
+  first->SetEnabled(false);
+  EXPECT_EQ(Light::main(), second);
+  first->SetEnabled(true);
+  sun->SetAsLastSibling();
+  EXPECT_EQ(Light::main(), second);  // reordered roots
+  lamp->SetActive(false);
+  EXPECT_EQ(Light::main(), first);
+  Node* holder = Node::Create("Holder");
+  lamp->SetParent(holder);
+  lamp->SetActive(true);
+  holder->SetAsFirstSibling();
+  EXPECT_EQ(Light::main(), second);  // under the first root now
+  DestroyImmediate(second);
+  EXPECT_EQ(Light::main(), first);
+  DestroyImmediate(sun);
+  EXPECT_EQ(Light::main(), nullptr);
 }
 
 TEST(SkinnedMeshRenderer, BoundsFollowTheBones) {

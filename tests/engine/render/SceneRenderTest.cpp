@@ -51,15 +51,26 @@ TEST_F(RenderFixture, LitFaceTowardTheLightIsBrighterThanFaceAway) {
   EXPECT_GT(away.r, 40);  // ambient keeps the dark side readable
 }
 
+// What a frame draws is gathered again after every change between frames.
 TEST_F(RenderFixture, DisabledRendererAndInactiveNodeDrawNothing) {
   MakeCamera({0, 0, 0, 1});
   auto* a = MakeBox({0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2});
-  a->SetEnabled(false);
   auto* b = MakeBox({2, 0, 0}, {1, 1, 1, 1});
+  Frame();
+  EXPECT_TRUE(Near(AtCenter(), {255, 255, 255, 255}));
+  a->SetEnabled(false);
   b->node()->SetActive(false);
   Frame();
   EXPECT_TRUE(Near(AtCenter(), {0, 0, 0, 255}));
   EXPECT_TRUE(Near(At(width / 2 + 32, height / 2), {0, 0, 0, 255}));
+  a->SetEnabled(true);
+  Frame();
+  EXPECT_TRUE(Near(AtCenter(), {255, 255, 255, 255}));
+  DestroyImmediate(a);
+  MakeBox({2, 0, 0}, {1, 1, 1, 1});  // a new one where b stands
+  Frame();
+  EXPECT_TRUE(Near(AtCenter(), {0, 0, 0, 255}));
+  EXPECT_TRUE(Near(At(width / 2 + 32, height / 2), {255, 255, 255, 255}));
 }
 
 TEST_F(RenderFixture, TransparentMaterialBlendsOverWhatIsBehind) {
