@@ -7,6 +7,8 @@
 #include "engine/core/Node.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "game/core/Character.h"
 
@@ -22,6 +24,10 @@ void BlobShadow::LateUpdate() {
   engine::Node* figure = _figure.Get();
   engine::Renderer* renderer = _renderer.Get();
   if (!figure || !renderer) return;
+  // Only a drawn frame shows the shadow: runs without a picture (level checks, simulations) skip its ray.
+  // Queries leave the simulation as it is, so outcomes are the same either way.
+  auto* drawing = engine::Engine::Current().TryService<engine::RenderSystem>();
+  if (!drawing || !drawing->gpu()) return;
   glm::vec3 body(0.0f);
   int parts = 0;
   bool stale = _parts.empty();

@@ -17,7 +17,8 @@ namespace ru::tovrik::game {
 // Sits on a child node of the figure with a flat renderer (no collider): every frame it follows the
 // figure's body (the mean of its active ragdoll parts, collected on the first frame and again when one is destroyed, so a thrown or fallen figure keeps its shadow), looks
 // straight down on GroundLayers and lies just above what it finds, shrinking and fading with height. It
-// hides when there is nothing below within MaxDistance. Only reads the physics scene.
+// hides when there is nothing below within MaxDistance. Only reads the physics scene, and only on drawn frames (a GPU
+// renderer): without a picture nothing shows the shadow, so headless runs skip its ray.
 class BlobShadow : public engine::Behaviour {
  public:
   int GroundLayers = 0;       // mask of what takes a shadow

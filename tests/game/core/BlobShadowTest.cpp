@@ -1,5 +1,5 @@
-// The soft shadow every figure template carries: it lies on the ground under the figure's body and hides
-// when nothing is below.
+// The soft shadow every figure template carries: on drawn frames it lies on the ground under the figure's
+// body and hides when nothing is below.
 #include "game/core/BlobShadow.h"
 
 #include <string>
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Prefab.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "tests/game/core/FigureFixture.h"
 
@@ -14,8 +15,20 @@ namespace {
 
 using ru::tovrik::game::BlobShadow;
 
+// The shadow is placed only on drawn frames, so these run with a small offscreen picture.
 class BlobShadowTest : public tests::FigureTest {
  protected:
+  void SetUp() override {
+    FigureTest::SetUp();
+    engine::WindowOptions options;
+    options.visible = false;
+    options.width = 90;
+    options.height = 160;
+    options.msaaSamples = 0;
+    options.vsync = false;
+    std::string error;
+    if (!engine->Service<engine::RenderSystem>().StartWindow(options, error)) GTEST_SKIP() << "no GL context: " << error;
+  }
   BlobShadow* Shadow(engine::Node* figure) {
     auto* shadow = figure->GetComponentInChildren<BlobShadow>(true);
     EXPECT_NE(shadow, nullptr) << figure->name << " carries no blob shadow";
