@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/FrameDigest.h"
 #include "engine/render/Light.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GLShaders.h"
@@ -194,11 +195,13 @@ GLBackend::~GLBackend() {
 
 void GLBackend::Resize(int width, int height) {
   SDL_GL_MakeCurrent(_window, _context);
+  _redraw = true;
   if (!_visible) SDL_SetWindowSize(_window, width, height);
   EnsureTargets(std::max(1, width), std::max(1, height));
 }
 
 void GLBackend::SetFullScreen(bool fullscreen) {
+  _redraw = true;
   if (_visible) SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
@@ -242,6 +245,15 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
   EnsureTargets(std::max(1, int(std::lround(_outWidth * _tier.resolutionScale))),
                 std::max(1, int(std::lround(_outHeight * _tier.resolutionScale))));
   _targetScale = glm::vec2(float(_width) / float(_outWidth), float(_height) / float(_outHeight));
+  // A frame like the last one is not drawn again: the window and the read-back keep the last picture
+  // (an idle menu then costs the game's update, not a full redraw and copy).
+  uint64_t digest = DigestOf(frame, BuildImmediateMode(frame));
+  if (digest == _lastDigest && !_redraw) {
+    CollectGarbage();
+    return;
+  }
+  _lastDigest = digest;
+  _redraw = false;
   gl::Disable(GL_SCISSOR_TEST);
   gl::Disable(GL_CULL_FACE);
 

@@ -17,6 +17,7 @@
 #include "engine/render/gl/GLFunctions.h"
 
 struct ImGuiContext;
+struct ImDrawData;
 
 namespace engine {
 class Font;
@@ -168,7 +169,10 @@ class GLBackend final : public RenderBackend {
   void DrawCanvas(const UiDrawList::Canvas& canvas, size_t first);
   void InitImmediateMode();
   void ShutdownImmediateMode();
-  void DrawImmediateMode(const RenderSystem::Frame& frame);
+  // Runs OnGUI of every behaviour into the immediate-mode pass's draw data (every frame, drawn or not);
+  // a digest of what it would draw.
+  uint64_t BuildImmediateMode(const RenderSystem::Frame& frame);
+  void DrawImmediateMode();
   void UiQuadVertices(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& color);
   void UiText(const engine::UiText& text);
   void UiSetTexture(GLuint texture, bool alphaTexture, bool blend);
@@ -182,6 +186,9 @@ class GLBackend final : public RenderBackend {
   bool _visible = false;
   bool _imgui = false;
   ImGuiContext* _imguiContext = nullptr;
+  ImDrawData* _imguiData = nullptr;  // of this frame's immediate-mode pass (null: nothing to draw)
+  uint64_t _lastDigest = 0;                 // of the frame the targets hold
+  bool _redraw = true;                      // the window lost its picture (or none was drawn yet)
   std::string _name;
   int _msaaCap = 0;  // the window's setting within the driver's maximum
   int _samples = 0;  // of the current scene target (the tier's)

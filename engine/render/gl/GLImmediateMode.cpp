@@ -40,15 +40,23 @@ void GLBackend::ShutdownImmediateMode() {
 }
 
 void GLBackend::ProcessEvent(const void* sdlEvent) {
+  auto* event = static_cast<const SDL_Event*>(sdlEvent);
+  // The window shows the last frame until the next one is drawn: after these it must be drawn again.
+  if (event->type == SDL_WINDOWEVENT &&
+      (event->window.event == SDL_WINDOWEVENT_EXPOSED || event->window.event == SDL_WINDOWEVENT_SHOWN ||
+       event->window.event == SDL_WINDOWEVENT_RESTORED || event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+       event->window.event == SDL_WINDOWEVENT_MAXIMIZED))
+    _redraw = true;
   if (!_imgui) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(_imguiContext);
-  ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(sdlEvent));
+  ImGui_ImplSDL2_ProcessEvent(event);
   ImGui::SetCurrentContext(previous);
 }
 
-void GLBackend::DrawImmediateMode(const RenderSystem::Frame& frame) {
-  if (!_imgui) return;
+uint64_t GLBackend::BuildImmediateMode(const RenderSystem::Frame& frame) {
+  _imguiData = nullptr;
+  if (!_imgui) return 0;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(_imguiContext);
   ImGui_ImplOpenGL3_NewFrame();
@@ -67,10 +75,34 @@ void GLBackend::DrawImmediateMode(const RenderSystem::Frame& frame) {
   }
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
+  // FNV-1a over what the pass would draw: vertices, indices and commands.
+  uint64_t h = 14695981039346656037ull;
+  auto add = [&h](const void* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+  };
   if (data && data->CmdListsCount > 0) {
-    gl::BindFramebuffer(GL_FRAMEBUFFER, _resolved.fbo);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
+    _imguiData = data;
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+      const ImDrawList* list = data->CmdLists[i];
+      add(list->VtxBuffer.Data, size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+      add(list->IdxBuffer.Data, size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        add(&cmd.ClipRect, sizeof cmd.ClipRect);
+        add(&cmd.TextureId, sizeof cmd.TextureId);
+        add(&cmd.ElemCount, sizeof cmd.ElemCount);
+      }
+    }
   }
+  ImGui::SetCurrentContext(previous ? previous : _imguiContext);
+  return h;
+}
+
+void GLBackend::DrawImmediateMode() {
+  if (!_imguiData) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(_imguiContext);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, _resolved.fbo);
+  ImGui_ImplOpenGL3_RenderDrawData(_imguiData);
   ImGui::SetCurrentContext(previous ? previous : _imguiContext);
   // ImGui's renderer leaves its own program bound; the next layer binds what it needs.
   _uiTexture = 0;

@@ -70,7 +70,7 @@ void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
   for (size_t l = 0; l < _uiLayers.size(); ++l) {
     const UiLayer& layer = _uiLayers[l];
     if (layer.kind == UiLayer::Kind::ImmediateMode) {
-      DrawImmediateMode(frame);  // always: OnGUI runs every frame
+      DrawImmediateMode();
       continue;
     }
     if (int(l) < _uiCover.layer) continue;
