@@ -96,8 +96,9 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   std::string settingsFile = DesktopSettings::FileIn(boot.paths.data);
   DesktopSettings settings = DesktopSettings::Load(settingsFile);
   ApplyVibration(settings.vibration);
+  // The sound device opens once the first frame is shown (probing the sound drivers costs tens of
+  // milliseconds the player would otherwise wait through); music started before carries over to it.
   auto& sound = engine.Service<audio::AudioSystem>();
-  sound.OpenDevice();
   settings.sound.ApplyTo(sound);
 
   auto& rs = engine.Service<engine::RenderSystem>();
@@ -253,8 +254,11 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     }
     engine.Tick();
     // The log's time stamp of this line less the exec time is the start-up a player waits through.
-    if (!shown) engine::Log::Info("Desktop: first frame shown (\"" + engine.activeScene().name() + "\")");
-    shown = true;
+    if (!shown) {
+      engine::Log::Info("Desktop: first frame shown (\"" + engine.activeScene().name() + "\")");
+      sound.OpenDevice();
+      shown = true;
+    }
     if (focused) {
       double cost = std::chrono::duration<double>(clock::now() - frameStart).count();
       if (autoQuality) autoQuality->AddFrame(cost);
