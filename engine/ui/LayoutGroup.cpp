@@ -12,17 +12,20 @@ namespace engine {
 void LayoutGroup::Arrange() {
   RectTransform* rt = node()->GetComponent<RectTransform>();
   if (!rt) return;
-  std::vector<RectTransform*> children;
+  std::vector<RectTransform*>& children = _children;
+  children.clear();
   for (size_t i = 0, n = node()->childCount(); i < n; ++i)
     if (Node* child = node()->GetChild(i); child->activeSelf())
       if (auto* crt = child->GetComponent<RectTransform>()) children.push_back(crt);
 
   const int main = direction == LayoutDirection::Horizontal ? 0 : 1;
   const int cross = 1 - main;
-  std::vector<glm::vec2> sizes;
+  std::vector<glm::vec2>& sizes = _sizes;
+  sizes.clear();
   float total = 0.0f;
+  UiRect before = rt->rect();  // the children's parent rectangle, once for all of them
   for (auto* c : children) {
-    sizes.push_back(c->rect().size());
+    sizes.push_back(c->RectIn(before).size());
     total += sizes.back()[main];
   }
   if (children.size() > 1) total += spacing * float(children.size() - 1);

@@ -1,8 +1,14 @@
 #pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
 #include "engine/core/Behaviour.h"
 #include "engine/render/UiDrawList.h"
 
 namespace engine {
+
+class RectTransform;
 
 // Space kept free inside a layout group's rectangle.
 struct RectOffset {
@@ -45,6 +51,10 @@ class LayoutGroup final : public Behaviour {
 
   // Places the children now.
   void Arrange();
+
+ private:
+  std::vector<RectTransform*> _children;  // scratch of Arrange, kept to spare allocations
+  std::vector<glm::vec2> _sizes;
 };
 
 // Clips the drawing of its subtree to its rectangle and refuses taps outside it (scroll view viewports).

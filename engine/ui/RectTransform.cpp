@@ -47,11 +47,21 @@ UiRect RectTransform::parentRect() const {
 }
 
 UiRect RectTransform::rect() const {
-  if (auto* own = node()->GetComponent<Canvas>(); own && own->isRootCanvas()) {
-    glm::vec2 size = own->canvasSize();
-    return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
-  }
-  UiRect p = parentRect();
+  if (auto* own = node()->GetComponent<Canvas>(); own && own->isRootCanvas()) return CanvasRect(*own);
+  return Placed(parentRect());
+}
+
+UiRect RectTransform::RectIn(const UiRect& parentRect) const {
+  if (auto* own = node()->GetComponent<Canvas>(); own && own->isRootCanvas()) return CanvasRect(*own);
+  return Placed(parentRect);
+}
+
+UiRect RectTransform::CanvasRect(const Canvas& canvas) {
+  glm::vec2 size = canvas.canvasSize();
+  return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+}
+
+UiRect RectTransform::Placed(const UiRect& p) const {
   glm::vec2 areaMin = p.min() + anchorMin * p.size();
   glm::vec2 areaMax = p.min() + anchorMax * p.size();
   glm::vec2 size = (areaMax - areaMin) + sizeDelta;

@@ -52,6 +52,9 @@ class RectTransform final : public Component {
 
   // The own rectangle in local space (origin at the pivot).
   UiRect rect() const;
+  // The same for a given parent rectangle (what parentRect() returns): a caller placing many siblings
+  // computes their parent's rectangle once. A root canvas ignores it.
+  UiRect RectIn(const UiRect& parentRect) const;
   // The parent's rectangle in the parent's local space (the root canvas: the canvas area).
   UiRect parentRect() const;
   // Maps local points to the parent's local space.
@@ -80,6 +83,10 @@ class RectTransform final : public Component {
   Canvas* canvas() const;
   // True when this node carries a root canvas (it is then sized to the screen).
   bool isRootCanvas() const;
+
+ private:
+  static UiRect CanvasRect(const Canvas& canvas);
+  UiRect Placed(const UiRect& parentRect) const;  // the anchors, size and pivot inside parentRect
 };
 
 // Adds a RectTransform when the node has none; returns the node's RectTransform.

@@ -315,10 +315,20 @@ bool UiSystem::HandleWorldPointer(const PointerEvent& event) {
 }
 
 void UiSystem::RebuildLayouts() {
-  std::vector<LayoutGroup*> groups = std::move(_layoutScratch);
+  // Which groups a canvas holds changes only with the scenes' structure; arranging them runs every time.
+  if (_layoutsEpoch != Node::structureEpoch()) {
+    _layouts.clear();
+    _layoutsEpoch = Node::structureEpoch();
+  }
+  std::vector<LayoutGroup*> groups = std::move(_layoutScratch);  // a copy: Arrange may ask for layout again
   for (Canvas* canvas : SortedCanvases()) {
-    groups.clear();
-    CollectLayouts(canvas->node(), groups);
+    auto known = std::find_if(_layouts.begin(), _layouts.end(), [canvas](const auto& l) { return l.first == canvas; });
+    if (known == _layouts.end()) {
+      _layouts.emplace_back(canvas, std::vector<LayoutGroup*>{});
+      CollectLayouts(canvas->node(), _layouts.back().second);
+      known = _layouts.end() - 1;
+    }
+    groups.assign(known->second.begin(), known->second.end());
     for (auto* g : groups) g->Arrange();
   }
   groups.clear();

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -116,6 +117,9 @@ class UiSystem final : public EngineService {
   int _uiHandler = 0;
   int _worldHandler = 0;
   int _renderPhase = 0;
+  // The enabled layout groups of each canvas (children first), valid while Node::structureEpoch() stays.
+  std::vector<std::pair<const Canvas*, std::vector<LayoutGroup*>>> _layouts;
+  uint64_t _layoutsEpoch = 0;
   std::vector<LayoutGroup*> _layoutScratch;  // reused by RebuildLayouts (a nested call takes a fresh one)
 };
 

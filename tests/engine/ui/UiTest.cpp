@@ -138,6 +138,40 @@ TEST_F(UiTest, LayoutGroupArrangesWithPaddingSpacingAlignmentAndFitsContent) {
   EXPECT_NEAR((bc[0].y + bc[1].y) * 0.5f, (lc[0].y + lc[1].y) * 0.5f, 1e-3f);
 }
 
+// The groups each canvas holds are remembered between layouts: one added, enabled, disabled or moved in
+// later must be arranged (or left alone) from the next layout on.
+TEST_F(UiTest, LayoutGroupsAddedOrSwitchedLaterAreArrangedFromTheNextLayout) {
+  Node* canvas = MakeCanvas("Canvas", 0);
+  Node* elsewhere = MakeCanvas("Elsewhere", 1);
+  Canvas::ForceUpdateCanvases();  // the canvases' (empty) lists are known now
+  Node* list = MakeRect(canvas, "List", {0, 0}, {100, 200});
+  Node* item = MakeRect(list, "Item", {0, 0}, {40, 40});
+  auto* itemRt = item->GetComponent<RectTransform>();
+  auto* layout = list->AddComponent<LayoutGroup>();
+  layout->padding = {10, 0, 10, 0};
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(itemRt->anchorMin, glm::vec2(0.0f, 1.0f));  // placed from the list's top-left
+  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(30.0f, -30.0f));
+
+  layout->SetEnabled(false);
+  layout->padding = {20, 0, 20, 0};
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(30.0f, -30.0f));  // a disabled group moves nothing
+  layout->SetEnabled(true);
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(40.0f, -40.0f));
+
+  list->SetParent(elsewhere);
+  layout->padding = {0, 0, 0, 0};
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(20.0f, -20.0f));  // arranged under its new canvas
+  DestroyImmediate(layout);
+  layout = nullptr;
+  itemRt->anchoredPosition = {5, 5};
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(5.0f, 5.0f));
+}
+
 TEST_F(UiTest, TapClicksTheTopmostButtonOnly) {
   Node* low = MakeCanvas("Low", 10);
   Node* high = MakeCanvas("High", 20);
