@@ -209,7 +209,8 @@ class GLBackend final : public RenderBackend {
   bool _shadowReady = false;
   glm::mat4 _lightViewProj{1.0f};
 
-  LitProgram _litPrograms[4];  // no shadows, 1, 4 and 9 taps; each compiled when first drawn with
+  // Untextured and textured for no shadows, 1, 4 and 9 taps; each compiled when first drawn with.
+  LitProgram _litPrograms[8];
   Program _depth, _color, _ui, _blit;
   std::map<std::string, Program> _effects;  // by fragment source; id 0 = failed to compile
   GLuint _emptyVao = 0;

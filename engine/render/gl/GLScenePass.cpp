@@ -115,12 +115,15 @@ void GLBackend::DrawBackground(Camera* camera, const glm::vec4& r) {
 LitProgram* GLBackend::UseLit(bool receiveShadows, const Material& material) {
   bool unlit = material.shader == "Unlit";
   int taps = _shadowsOn && receiveShadows && !unlit ? _tier.shadowTaps : 0;
-  int index = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
-  LitProgram& p = _litPrograms[index];
+  int filter = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
+  // Untextured materials sample nothing (the white texture would only multiply by one).
+  bool textured = material.texture && material.texture->width() > 0 && material.texture->height() > 0;
+  LitProgram& p = _litPrograms[filter * 2 + (textured ? 1 : 0)];
   if (!p.id && !p.failed) {
     static constexpr int kTaps[] = {0, 1, 4, 9};
     std::string error;
-    std::string fragment = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(kTaps[index]) + "\n" + gl::kLitFragmentBody;
+    std::string fragment = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(kTaps[filter]) +
+                           "\n#define TEXTURED " + (textured ? "1" : "0") + "\n" + gl::kLitFragmentBody;
     p.id = Link(gl::kLitVertex, fragment, error);
     if (!p.id) {
       p.failed = true;

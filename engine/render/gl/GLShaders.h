@@ -29,8 +29,9 @@ void main() {
 
 // Lambert from one directional light, hemispheric ambient (a little brighter from above), optional
 // percentage-closer shadows from the light's depth map, and a self-lit share (emission). Compiled once per
-// shadow filter (SHADOW_TAPS 0, 1, 4 or 9, defined ahead of this text): a software rasteriser runs both
-// sides of a branch, so a filter chosen by a uniform would pay for every lookup of every filter.
+// shadow filter (SHADOW_TAPS 0, 1, 4 or 9) and with or without a texture (TEXTURED 0 or 1), both defined
+// ahead of this text: a software rasteriser runs both sides of a branch, so a choice made by a uniform
+// would pay for every lookup of every filter.
 inline const char* kLitFragmentBody = R"(
 in vec3 vNormal;
 in vec2 vUv;
@@ -73,7 +74,11 @@ float Shadow(float ndotl) {
 float Shadow(float ndotl) { return 1.0; }
 #endif
 void main() {
+#if TEXTURED
   vec4 base = texture(uTex, vUv) * uColor * vColor;
+#else
+  vec4 base = uColor * vColor;
+#endif
   vec3 n = normalize(vNormal);
   float ndotl = max(dot(n, -uLightDir), 0.0);
   float shadow = Shadow(ndotl);
