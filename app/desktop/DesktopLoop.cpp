@@ -82,6 +82,8 @@ void FlushStore(engine::Engine& engine) {
 }  // namespace
 
 std::string ScreenshotFile(const std::string& picturesDir) {
+  std::error_code ec;
+  std::filesystem::create_directories(picturesDir, ec);  // made at the first picture (a failed save logs)
   std::time_t now = std::time(nullptr);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));

@@ -35,7 +35,7 @@ Paths Paths::ForUser(const std::string& overrideDir) {
 bool Paths::Create() const {
   std::error_code ec;
   bool ok = true;
-  for (const auto& dir : {data, state, pictures}) {
+  for (const auto& dir : {data, state}) {
     std::filesystem::create_directories(dir, ec);
     if (ec) ok = false;
   }

@@ -12,7 +12,8 @@ struct Paths {
   std::string pictures;  // screenshots and replay GIFs
 
   static Paths ForUser(const std::string& overrideDir = "");
-  // Creates the folders; false when one cannot be made.
+  // Creates the store and state folders; false when one cannot be made. The pictures folder is made when
+  // the first picture is saved, so a headless run leaves nothing in the player's picture folder.
   bool Create() const;
 };
 

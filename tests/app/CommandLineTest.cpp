@@ -162,6 +162,21 @@ TEST_F(CommandLine, ScratchStoresStayUnderTheDataDirAndLeftoversAreCleared) {
   EXPECT_TRUE(fs::is_empty(dir + "/scratch"));
 }
 
+// A run that saves no picture leaves no pictures folder behind (neither in the player's home nor under
+// --data-dir): the folder is made with the first screenshot or replay.
+TEST_F(CommandLine, ARunWithoutPicturesMakesNoPicturesFolder) {
+  int status = -1;
+  std::string home = dir + "/home";
+  fs::create_directories(home);
+  std::string out = Tovrik("sim --level 1 --time-limit 1", &status,
+                           "env -u XDG_PICTURES_DIR HOME=" + home + " XDG_DATA_HOME=" + dir + "/xdg-data XDG_STATE_HOME=" + dir + "/xdg-state ");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_FALSE(fs::exists(home + "/Pictures")) << out;
+  out = Tovrik("sim --level 1 --time-limit 1 --data-dir " + dir + "/data", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_FALSE(fs::exists(dir + "/data/pictures")) << out;
+}
+
 // Without a display the game window would run invisibly forever: play refuses with a clear message.
 TEST_F(CommandLine, PlayWithoutADisplayFailsAndPointsToTheDemo) {
   int status = -1;
