@@ -83,9 +83,13 @@ struct GpuTexture {
   uint64_t lastUsed = 0;
 };
 
-// A glyph cache texture for one font at one raster size (8-bit coverage, shelf packing).
+// A glyph cache texture for one font at one raster size (8-bit coverage, shelf packing). It starts small
+// and doubles when a frame's glyphs do not fit, up to MAX_SIZE, past which it starts over: most sizes
+// draw a few dozen glyphs, and each atlas is driver memory.
 struct GlyphAtlas {
-  static constexpr int SIZE = 1024;
+  static constexpr int START_SIZE = 256;
+  static constexpr int MAX_SIZE = 1024;
+  int size = 0;
   GLuint texture = 0;
   int x = 1, y = 1, rowHeight = 0;
   struct Glyph {
@@ -179,6 +183,8 @@ class GLBackend final : public RenderBackend {
   void UiFlush();
   void UiScissor(const std::vector<glm::vec4>& clips);
   GlyphAtlas& Atlas(const std::shared_ptr<Font>& font, int rasterSize);
+  // Gives the atlas an empty texture of size x size (its glyphs are rasterised again when next drawn).
+  void ResetAtlas(GlyphAtlas& atlas, int size);
   const GlyphAtlas::Glyph* AtlasGlyph(GlyphAtlas& atlas, const Font& font, uint32_t codepoint, int rasterSize);
 
   SDL_Window* _window = nullptr;

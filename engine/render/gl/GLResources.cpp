@@ -90,8 +90,7 @@ void GLBackend::EnsureTargets(int width, int height) {
   _width = width;
   _height = height;
   MakeTarget(_resolved, width, height);
-  MakeTarget(_effectA, width, height);
-  MakeTarget(_effectB, width, height);
+  // The image effects' targets are made when a camera first runs effects (most frames have none).
   // Without multisampling the scene draws straight into the resolved copy: no copy between them.
   gl::GenRenderbuffers(1, &_msDepth);
   gl::BindRenderbuffer(GL_RENDERBUFFER, _msDepth);

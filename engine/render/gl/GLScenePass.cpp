@@ -376,6 +376,8 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
 void GLBackend::RunImageEffects(Camera* camera, const std::vector<ImageEffect*>& effects, const glm::ivec4& viewport) {
   gl::Disable(GL_SCISSOR_TEST);
   gl::Disable(GL_DEPTH_TEST);
+  if (!_effectA.fbo) MakeTarget(_effectA, _width, _height);
+  if (effects.size() > 1 && !_effectB.fbo) MakeTarget(_effectB, _width, _height);
   // The camera's picture, resolved: the first source.
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
   gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, _effectA.fbo);

@@ -186,17 +186,28 @@ GlyphAtlas& GLBackend::Atlas(const std::shared_ptr<Font>& font, int rasterSize) 
     GlyphAtlas atlas;
     atlas.font = font;
     gl::GenTextures(1, &atlas.texture);
-    gl::BindTexture(GL_TEXTURE_2D, atlas.texture);
-    std::vector<uint8_t> zero(size_t(GlyphAtlas::SIZE) * GlyphAtlas::SIZE, 0);
+    ResetAtlas(atlas, GlyphAtlas::START_SIZE);
+    it = _atlases.emplace(key, std::move(atlas)).first;
+  }
+  return it->second;
+}
+
+void GLBackend::ResetAtlas(GlyphAtlas& atlas, int size) {
+  gl::BindTexture(GL_TEXTURE_2D, atlas.texture);
+  if (size != atlas.size) {
+    std::vector<uint8_t> zero(size_t(size) * size, 0);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::SIZE, GlyphAtlas::SIZE, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    it = _atlases.emplace(key, std::move(atlas)).first;
+    atlas.size = size;
   }
-  return it->second;
+  atlas.glyphs.clear();
+  atlas.x = atlas.y = 1;
+  atlas.rowHeight = 0;
+  gl::BindTexture(GL_TEXTURE_2D, _uiTexture ? _uiTexture : _whiteTexture);
 }
 
 const GlyphAtlas::Glyph* GLBackend::AtlasGlyph(GlyphAtlas& atlas, const Font& font, uint32_t codepoint, int rasterSize) {
@@ -207,18 +218,20 @@ const GlyphAtlas::Glyph* GLBackend::AtlasGlyph(GlyphAtlas& atlas, const Font& fo
   glyph.size = {float(bitmap.width), float(bitmap.height)};
   glyph.offset = bitmap.offset;
   if (bitmap.width > 0 && bitmap.height > 0) {
-    if (atlas.x + bitmap.width + 1 > GlyphAtlas::SIZE) {
+    if (atlas.x + bitmap.width + 1 > atlas.size) {
       atlas.x = 1;
       atlas.y += atlas.rowHeight + 1;
       atlas.rowHeight = 0;
     }
-    if (atlas.y + bitmap.height + 1 > GlyphAtlas::SIZE || bitmap.width + 2 > GlyphAtlas::SIZE) {
-      // Full: start over (glyphs of this frame already batched keep their pixels until redrawn).
+    if (atlas.y + bitmap.height + 1 > atlas.size || bitmap.width + 2 > atlas.size) {
+      // Full: twice the size, or start over at the largest (glyphs of this frame already batched are
+      // drawn first, with the pixels they have now).
       UiFlush();
-      atlas.glyphs.clear();
-      atlas.x = atlas.y = 1;
-      atlas.rowHeight = 0;
-      if (bitmap.height + 2 > GlyphAtlas::SIZE) return nullptr;
+      int size = atlas.size;
+      do size = std::min(size * 2, GlyphAtlas::MAX_SIZE);
+      while (size < GlyphAtlas::MAX_SIZE && std::max(bitmap.width, bitmap.height) + 2 > size);
+      ResetAtlas(atlas, size);
+      if (bitmap.height + 2 > atlas.size || bitmap.width + 2 > atlas.size) return nullptr;
     }
     // Bitmap rows go top to bottom; store them flipped so that v grows upward like the screen.
     std::vector<uint8_t> flipped(bitmap.alpha.size());
@@ -228,7 +241,7 @@ const GlyphAtlas::Glyph* GLBackend::AtlasGlyph(GlyphAtlas& atlas, const Font& fo
     gl::BindTexture(GL_TEXTURE_2D, atlas.texture);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, atlas.x, atlas.y, bitmap.width, bitmap.height, GL_RED, GL_UNSIGNED_BYTE, flipped.data());
-    const float s = 1.0f / GlyphAtlas::SIZE;
+    const float s = 1.0f / float(atlas.size);
     glyph.uv = {atlas.x * s, atlas.y * s, (atlas.x + bitmap.width) * s, (atlas.y + bitmap.height) * s};
     atlas.x += bitmap.width + 1;
     atlas.rowHeight = std::max(atlas.rowHeight, bitmap.height);

@@ -116,6 +116,48 @@ TEST_F(UiRenderTest, TextDrawsGlyphPixelsInsideItsRect) {
   EXPECT_EQ(outside, 0);
 }
 
+// The glyph cache grows when a frame needs more glyphs than it holds: text drawn before the growth and
+// after it looks the same as text drawn with room to spare.
+TEST_F(UiRenderTest, TextLooksTheSameAfterTheGlyphCacheGrows) {
+  if (!Font::Default()) GTEST_SKIP() << "no font";
+  MakeCamera();
+  auto label = [](const std::string& chars, glm::vec2 at) {
+    UiText text;
+    text.text = chars;
+    text.pixelSize = 40;
+    text.color = {1, 1, 1, 1};
+    text.rectMin = at;
+    text.rectSize = {45, 50};
+    text.alignment = TextAnchor::MiddleCenter;
+    return text;
+  };
+  std::string many;
+  for (char c = '!'; c <= '~'; ++c) many += c;
+  bool crowded = false;
+  Fill([&](UiDrawList& list) {
+    list.AddText(label("H", {0, 100}));
+    if (!crowded) return;
+    UiText all = label(many, {0, -4000});  // off screen: its glyphs still go through the cache
+    all.rectSize = {5000, 50};
+    list.AddText(all);
+    list.AddText(label("H", {45, 100}));
+  });
+  auto litIn = [&](int x0) {
+    int lit = 0;
+    for (int y = 100; y < 150; ++y)
+      for (int x = x0; x < x0 + 45; ++x) lit += At(x, y).r > 128;
+    return lit;
+  };
+  Frame();
+  int alone = litIn(0);
+  ASSERT_GT(alone, 100);
+  crowded = true;
+  Frame();
+  SavePng("ui_text_atlas_growth");
+  EXPECT_NEAR(litIn(0), alone, alone / 10) << "drawn before the cache grew";
+  EXPECT_NEAR(litIn(45), alone, alone / 10) << "drawn after it grew";
+}
+
 // A full-screen opaque quad hides the scene and what is under it, so those are not drawn; anything that
 // lets the scene show through (transparent texels, a rotated quad, a clip) must not count as covering.
 TEST_F(UiRenderTest, ScreenCoveringQuadHidesTheSceneOnlyWhereItReallyCovers) {
