@@ -208,17 +208,14 @@ btTransform PhysicsWorld::Impl::ChildTransform(BodyRec* body, ColliderRec* c) co
   return ToBt(inv * (centerWorld - bodyOrigin), inv * rotWorld);
 }
 
-void PhysicsWorld::Impl::ComputeCenterOfMass(BodyRec* body) {
-  body->comLocal = glm::vec3(0.0f);
-  if (!body->isDynamic()) return;
+// The centre of mass in the node's rotation frame (world units) of a body made of `colliders`.
+glm::vec3 PhysicsWorld::Impl::CenterOfMass(const BodyRec* body, const std::vector<ColliderRec*>& colliders) const {
+  if (!body->isDynamic()) return glm::vec3(0.0f);
+  if (!body->rb->_automaticCenterOfMass) return body->rb->_centerOfMass * AbsScale(body->node);
   glm::quat inv = glm::inverse(body->node->rotation());
-  if (!body->rb->_automaticCenterOfMass) {
-    body->comLocal = body->rb->_centerOfMass * AbsScale(body->node);
-    return;
-  }
   float total = 0.0f;
   glm::vec3 sum(0.0f);
-  for (ColliderRec* c : body->colliders) {
+  for (const ColliderRec* c : colliders) {
     Node* cn = c->collider->node();
     ColliderShape s = c->collider->Shape();
     float v = Volume(s, AbsScale(cn));
@@ -228,7 +225,20 @@ void PhysicsWorld::Impl::ComputeCenterOfMass(BodyRec* body) {
     sum += v * (inv * (centerWorld - body->node->position()));
     total += v;
   }
-  if (total > 0.0f) body->comLocal = sum / total;
+  return total > 0.0f ? sum / total : glm::vec3(0.0f);
+}
+
+glm::vec3 PhysicsWorld::Impl::CenterOfMassNow(const BodyRec* body) {
+  if (body->bt && !body->dirty && !attachDirty) return body->comLocal;
+  if (!attachDirty) return CenterOfMass(body, body->colliders);
+  // The colliders it will have once the pending attachments are applied.
+  std::vector<ColliderRec*> own;
+  for (ColliderRec* c : colliderList) {
+    Rigidbody* owner = nullptr;
+    bool loose = false;
+    if (DesiredBody(c, &owner, &loose) == body && !loose) own.push_back(c);
+  }
+  return CenterOfMass(body, own);
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodyRec* body) {
@@ -297,7 +307,7 @@ void PhysicsWorld::Impl::Rebuild(BodyRec* body) {
 
   body->scale = AbsScale(body->node);
   body->version = body->node->transformVersion();
-  ComputeCenterOfMass(body);
+  body->comLocal = CenterOfMass(body, body->colliders);
   body->layerBits = 0;
   std::vector<ColliderRec*>& shaped = shapedScratch;
   shaped.clear();

@@ -323,17 +323,18 @@ void PhysicsWorld::SetAngularVelocity(Rigidbody* body, const glm::vec3& w) {
   rec->bt->activate(true);
 }
 
+// Reads: a body waiting for its rebuild is not built for them (that would change when the step sees it).
 glm::vec3 PhysicsWorld::WorldCenterOfMass(const Rigidbody* body) const {
-  BodyRec* rec = _impl->Ready(body);
+  BodyRec* rec = _impl->RecOf(body);
   if (!rec) return body->node()->TransformPoint(body->_centerOfMass);
-  return body->node()->position() + body->node()->rotation() * rec->comLocal;
+  return body->node()->position() + body->node()->rotation() * _impl->CenterOfMassNow(rec);
 }
 
 glm::vec3 PhysicsWorld::LocalCenterOfMass(const Rigidbody* body) const {
-  BodyRec* rec = _impl->Ready(body);
+  BodyRec* rec = _impl->RecOf(body);
   if (!rec) return body->_centerOfMass;
   glm::vec3 s = AbsScale(body->node());
-  return rec->comLocal / glm::max(s, glm::vec3(1e-6f));
+  return _impl->CenterOfMassNow(rec) / glm::max(s, glm::vec3(1e-6f));
 }
 
 namespace {

@@ -246,7 +246,9 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btCollisionShape> MakeShape(ColliderRec* c, const glm::vec3& scale, Rigidbody* owner,
                                               std::unique_ptr<btTriangleMesh>* triangles, bool report);
   btTransform ChildTransform(BodyRec* body, ColliderRec* c) const;
-  void ComputeCenterOfMass(BodyRec* body);
+  glm::vec3 CenterOfMass(const BodyRec* body, const std::vector<ColliderRec*>& colliders) const;
+  // Read by queries: the centre of mass as the body will have it at the next step, nothing applied.
+  glm::vec3 CenterOfMassNow(const BodyRec* body);
   void AddToWorld(BodyRec* body);
   void RemoveFromWorld(BodyRec* body);
   void BuildJoint(JointRec* j);

@@ -665,6 +665,23 @@ TEST(PhysicsShapes, BodiesRestAndAreHitWhereTheirCollidersAre) {
   }
 }
 
+// The centre of mass read before the step that builds the body already counts a collider added this
+// frame (reads apply nothing, so they work it out from what is pending).
+TEST(PhysicsShapes, TheCentreOfMassCountsCollidersAddedThisFrame) {
+  Engine scene;
+  Node* body = Node::Create("Body");
+  body->SetPosition({1, 0, 0});
+  body->AddComponent<BoxCollider>();
+  auto* rb = body->AddComponent<Rigidbody>();
+  scene.RunFrames(1);
+  EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - body->position()), 0.0f, 1e-4f);
+  Node* top = Node::Create("Top", body);
+  top->SetLocalPosition({0, 2, 0});
+  top->AddComponent<BoxCollider>();
+  EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - (body->position() + glm::vec3(0, 1, 0))), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(rb->centerOfMass() - glm::vec3(0, 1, 0)), 0.0f, 1e-4f);
+}
+
 // The same sphere spins alike whether its shape is the collider itself or a compound around it (a body
 // does not change its inertia when its shape changes form).
 TEST(PhysicsShapes, ABodyKeepsItsInertiaInEitherForm) {
