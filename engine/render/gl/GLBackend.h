@@ -213,6 +213,7 @@ class GLBackend final : public RenderBackend {
   GLuint _shadowFbo = 0, _shadowMap = 0;
   int _shadowSize = 0;
   bool _shadowReady = false;
+  uint64_t _shadowKey = 0;  // of what the shadow map holds (casters, their meshes, the light, every transform)
   glm::mat4 _lightViewProj{1.0f};
 
   // Untextured and textured for no shadows, 1, 4 and 9 taps; each compiled when first drawn with.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -13,6 +14,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -33,6 +35,32 @@ void GLBackend::ShadowPass(const RenderSystem::Frame& frame, int size) {
     any = true;
   }
   if (!any) return;
+  // The map of the last frame still holds when no node moved and the casters, their meshes and the light
+  // are the same (a menu or a result window animating over a settled level).
+  uint64_t key = 14695981039346656037ull;
+  auto mix = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+  mix(Node::changeEpoch());
+  mix(uint64_t(size));
+  for (float f : {_lightDir.x, _lightDir.y, _lightDir.z, frame.settings.shadowDistance}) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    mix(bits);
+  }
+  for (Renderer* r : frame.renderers) {
+    if (!r->castShadows) continue;
+    mix(reinterpret_cast<uintptr_t>(r));
+    mix(r->DrawMaterial().transparent());
+    std::shared_ptr<Mesh> mesh;
+    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) mesh = mr->sharedMesh();
+    else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) mesh = sr->sharedMesh();
+    mix(reinterpret_cast<uintptr_t>(mesh.get()));
+    mix(mesh ? mesh->version() : 0);
+  }
+  if (_shadowFbo && _shadowSize == size && key == _shadowKey) {
+    _shadowsOn = true;
+    return;
+  }
+  _shadowKey = key;
   casters.extents = glm::min(casters.extents, glm::vec3(frame.settings.shadowDistance));
   float radius = std::max(0.5f, glm::length(casters.extents));
   if (!_shadowFbo || _shadowSize != size) {

@@ -185,30 +185,45 @@ TEST_F(RenderFixture, LinesAndParticlesDrawInTheirColours) {
   Frame();
 }
 
-// A box above a lit floor, seen from above with the light at a slant: its shadow darkens part of the
-// floor at every level with a shadow map, and nowhere at the lowest level or on a floor that receives none.
-TEST_F(RenderFixture, ShadowFallsOnTheFloorAtEveryLevelWithAShadowMap) {
-  Camera* camera = MakeCamera({0, 0, 0, 1});
-  camera->node()->SetPosition({0, 10, 0});
-  camera->node()->SetEulerAngles({90, 0, 0});
-  Node* sun = Node::Create("Sun");
-  sun->SetEulerAngles({60, 0, 0});
-  sun->AddComponent<Light>()->shadowStrength = 0.6f;
-  auto* floor = MakeBox({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {20, 0.2f, 20});
-  floor->material->shader = "Lit";
-  MakeBox({0, 3, 0}, {1, 0, 0, 1}, {1.5f, 1.5f, 1.5f});
-  // Spread of the floor's brightness (grey pixels; the box is red).
-  auto floorSpread = [&] {
+// A box above a lit floor, seen from above with the light at a slant.
+class ShadowTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (IsSkipped()) return;
+    Camera* camera = MakeCamera({0, 0, 0, 1});
+    camera->node()->SetPosition({0, 10, 0});
+    camera->node()->SetEulerAngles({90, 0, 0});
+    sun = Node::Create("Sun");
+    sun->SetEulerAngles({60, 0, 0});
+    sun->AddComponent<Light>()->shadowStrength = 0.6f;
+    floor = MakeBox({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {20, 0.2f, 20});
+    floor->material->shader = "Lit";
+    box = MakeBox({0, 3, 0}, {1, 0, 0, 1}, {1.5f, 1.5f, 1.5f});
+  }
+  bool IsFloor(glm::ivec4 p) const { return std::abs(p.r - p.g) <= 10; }  // grey; the box is red
+  // Spread of the floor's brightness, and where it is darkest.
+  int FloorSpread(glm::ivec2* darkestAt = nullptr) const {
     int darkest = 255, brightest = 0;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         glm::ivec4 p = At(x, y);
-        if (std::abs(p.r - p.g) > 10) continue;
+        if (!IsFloor(p)) continue;
+        if (p.g < darkest && darkestAt) *darkestAt = {x, y};
         darkest = std::min(darkest, p.g);
         brightest = std::max(brightest, p.g);
       }
     return brightest - darkest;
-  };
+  }
+  Node* sun = nullptr;
+  MeshRenderer* floor = nullptr;
+  MeshRenderer* box = nullptr;
+};
+
+// Its shadow darkens part of the floor at every level with a shadow map, and nowhere at the lowest level
+// or on a floor that receives none.
+TEST_F(ShadowTest, FallsOnTheFloorAtEveryLevelWithAShadowMap) {
+  auto floorSpread = [&] { return FloorSpread(); };
   auto& quality = engine->Service<platform::Quality>();
   for (int level = 0; level < platform::Quality::levelCount(); ++level) {
     quality.SetLevel(level);
@@ -221,6 +236,25 @@ TEST_F(RenderFixture, ShadowFallsOnTheFloorAtEveryLevelWithAShadowMap) {
     Frame();
     EXPECT_LT(floorSpread(), 6) << "no shadows received at " << rs().tierDescription();
   }
+}
+
+// The shadow map is kept while nothing moves; a moved caster or a turned light draws it again.
+TEST_F(ShadowTest, FollowsAMovedCasterAndATurnedLight) {
+  glm::ivec2 shadowed;
+  Frame();
+  Frame();  // nothing moved: the same map
+  ASSERT_GT(FloorSpread(&shadowed), 25);
+  int dark = At(shadowed.x, shadowed.y).g;
+  box->node()->SetPosition({3, 3, 0});
+  Frame();
+  EXPECT_GT(At(shadowed.x, shadowed.y).g, dark + 25) << "the old shadow is gone";
+  EXPECT_GT(FloorSpread(), 25) << "the box still casts one";
+  box->node()->SetPosition({0, 3, 0});
+  Frame();
+  EXPECT_TRUE(Near(At(shadowed.x, shadowed.y), {dark, dark, dark, 255}, 12)) << "back where it was";
+  sun->SetEulerAngles({60, 90, 0});
+  Frame();
+  EXPECT_GT(At(shadowed.x, shadowed.y).g, dark + 25) << "the light turned away from that spot";
 }
 
 }  // namespace
