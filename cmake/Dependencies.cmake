@@ -28,6 +28,8 @@ function(tovrik_headers_only name from)
   target_include_directories(${name} INTERFACE ${dirs})
 endfunction()
 tovrik_headers_only(tovrik::curl_headers CURL::libcurl)
+# SDL2 is opened at its first call (engine/platform/LazySdl.cpp defines the functions the programs call).
+tovrik_headers_only(tovrik::sdl2_headers SDL2::SDL2)
 
 # Debian's Bullet ships only a .pc file; give it a stable target name.
 add_library(tovrik::bullet INTERFACE IMPORTED)

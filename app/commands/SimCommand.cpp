@@ -133,13 +133,13 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
     auto& rs = engine.Service<engine::RenderSystem>();
     drawing = rs.StartWindow(window, error);
     if (drawing) rs.SetSize(options.width, options.height);
-    if (options.quality >= 0) {
+    else std::cerr << "tovrik: no pictures (" << error << ")\n";
+    if (drawing && options.quality >= 0) {
       // Pinned: the ceiling keeps the adaptive controller from raising it on the steady virtual clock.
       auto& quality = engine.Service<engine::platform::Quality>();
       quality.SetCeiling(options.quality);
       quality.SetLevel(options.quality);
     }
-    else std::cerr << "tovrik: no pictures (" << error << ")\n";
   }
   LevelRunner runner(engine);
   if (!runner.Boot(error)) {

@@ -15,8 +15,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
-#include <SDL2/SDL_filesystem.h>
-
 namespace engine {
 
 namespace {
@@ -28,9 +26,11 @@ Engine* currentEngine = nullptr;
 std::string DefaultAssetsDir() {
   namespace fs = std::filesystem;
   fs::path installed = "share/tovrik";
-  if (char* base = SDL_GetBasePath()) {
-    fs::path dir(base);
-    SDL_free(base);
+  // The executable's folder (read from /proc, not asked of SDL: headless runs never load SDL).
+  std::error_code linkError;
+  fs::path self = fs::read_symlink("/proc/self/exe", linkError);
+  if (!linkError && !self.empty()) {
+    fs::path dir = self.parent_path();
     installed = (dir / ".." / "share" / "tovrik").lexically_normal();
     std::error_code ec;
     for (const fs::path& candidate : {installed, dir / "assets"})

@@ -1,2 +1,2 @@
 # Gamepad rumble goes through SDL (Debian: libsdl2-dev).
-set(PACKAGE_DEPS SDL2::SDL2)
+set(PACKAGE_DEPS tovrik::sdl2_headers)
