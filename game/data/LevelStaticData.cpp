@@ -68,16 +68,23 @@ Json* FindByPath(Json& root, const std::string& path) {
   return node;
 }
 
-// A node description's own members, without its children (copying them only to replace them would copy
-// each subtree once per level of nesting above it).
-Json WithoutChildren(const Json& node) {
+// Of a node description's own members (not its children), what decides whether a template holds a skin
+// bearer: the name (patches find nodes by path), the active flag and the Character components. Meshes,
+// colliders and the rest would only be copied to be thrown away.
+Json Skeleton(const Json& node) {
   Json own = Json::object();
-  for (auto it = node.begin(); it != node.end(); ++it)
-    if (it.key() != "children") own[it.key()] = it.value();
+  for (const char* key : {"name", "active"})
+    if (auto it = node.find(key); it != node.end()) own[key] = *it;
+  if (auto components = node.find("components"); components != node.end() && components->is_array()) {
+    Json characters = Json::array();
+    for (const Json& component : *components)
+      if (component.is_object() && engine::StringMember(component, "type") == "Character") characters.push_back(component);
+    own["components"] = std::move(characters);
+  }
   return own;
 }
 
-// The node description with every template reference below it expanded.
+// The node description's skeleton with every template reference below it expanded.
 Json Resolve(const Json& node, int depth, engine::Resources* resources) {
   if (!node.is_object()) return Json::object();
   Json result;
@@ -92,7 +99,7 @@ Json Resolve(const Json& node, int depth, engine::Resources* resources) {
     } else {
       result = Resolve(nested->root, depth + 1, resources);
     }
-    ApplyChange(result, WithoutChildren(node));
+    ApplyChange(result, Skeleton(node));
     if (auto patch = node.find("patch"); patch != node.end() && patch->is_object())
       for (auto it = patch->begin(); it != patch->end(); ++it)
         if (Json* target = FindByPath(result, it.key()); target && it->is_object()) ApplyChange(*target, *it);
@@ -102,15 +109,8 @@ Json Resolve(const Json& node, int depth, engine::Resources* resources) {
     }
     return result;
   }
-  auto children = node.find("children");
-  if (children == node.end() || !children->is_array()) return node;
-  // Members in their order, the children (resolved) where they stood.
-  result = Json::object();
-  for (auto it = node.begin(); it != node.end(); ++it) {
-    if (it.key() != "children") {
-      result[it.key()] = it.value();
-      continue;
-    }
+  result = Skeleton(node);
+  if (auto children = node.find("children"); children != node.end() && children->is_array()) {
     Json resolved = Json::array();
     for (const Json& child : *children) resolved.push_back(Resolve(child, depth, resources));
     result["children"] = std::move(resolved);
