@@ -136,6 +136,15 @@ void SampleSceneManager::Init() {
     }
   }
 
+  // The windows a win can open are built now, while the level loads: the win only switches one on.
+  auto* windows = Manager<UiManager>();
+  if (_skin) {
+    windows->PrepareWindow<ui::SkinSavedWindow>();
+    windows->PrepareWindow<ui::SkinNotSavedWindow>();
+  } else {
+    windows->PrepareWindow<ui::WinWindow>();
+  }
+
   if (auto* restart = ButtonAt("RestartButton")) restart->onClick.Add(this, &SampleSceneManager::OnRestartButtonClick);
   if (auto* shop = ButtonAt("ShopButton")) shop->onClick.Add(this, &SampleSceneManager::OnShopButtonClick);
   if (engine::Node* panel = SceneObjectUtils::FindDescendentByPathOnRoot("LevelsProgressPanel"))

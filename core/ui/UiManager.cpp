@@ -83,11 +83,45 @@ std::vector<engine::Node*> UiManager::windows() const {
   return out;
 }
 
+void UiManager::PrepareWindow(const std::type_info& windowClass,
+                              const std::function<std::shared_ptr<engine::Prefab>()>& getTemplate) {
+  if (HasPreparedWindow(windowClass)) return;
+  auto prefab = getTemplate();
+  if (!prefab) return;  // reported when the window is opened
+  engine::Node* holder = _preparedHolder.Get();
+  if (!holder) {
+    holder = engine::Node::Create("PreparedWindows", node());
+    holder->SetActive(false);
+    _preparedHolder = holder;
+  }
+  engine::Node* window = engine::Instantiate(*prefab, holder);
+  BaseWindow* base = WindowOf(window);
+  if (!base || std::type_index(typeid(*base)) != std::type_index(windowClass)) {
+    if (window) engine::DestroyImmediate(window);
+    return;
+  }
+  _prepared[std::type_index(windowClass)] = window;
+}
+
+bool UiManager::HasPreparedWindow(const std::type_info& windowClass) const {
+  auto it = _prepared.find(std::type_index(windowClass));
+  return it != _prepared.end() && it->second;
+}
+
 engine::Node* UiManager::OpenWindow(const std::type_info& windowClass,
                                     const std::function<std::shared_ptr<engine::Prefab>()>& getTemplate, int index) {
   std::string name = FullTypeName(windowClass);
   // Refused before anything is made: a second window of an open class would be a half-registered copy.
   if (HasWindow(windowClass)) throw std::logic_error("UiManager: a window of " + name + " is already open");
+  if (auto it = _prepared.find(std::type_index(windowClass)); it != _prepared.end()) {
+    engine::Node* window = it->second.Get();
+    _prepared.erase(it);
+    if (window) {
+      // Switched on where a fresh copy would go: its Awake (and so Init) and OnEnable run here.
+      window->SetParent(node(), false);
+      return OpenWindow(window, index);
+    }
+  }
   auto prefab = getTemplate();
   if (!prefab) {
     engine::Log::Error("UiManager: no window template for " + name);

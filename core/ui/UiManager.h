@@ -48,6 +48,15 @@ class UiManager : public engine::Behaviour, public ::ru::tovrik::core::IBaseMana
   }
   engine::Node* OpenWindow(const std::type_info& windowClass, const std::function<std::shared_ptr<engine::Prefab>()>& getTemplate,
                            int index);
+  // Builds a window of class T from its template ahead of time, kept inactive (its Awake and Init have not
+  // run), so that OpenWindow<T> later only switches it on instead of building it in the middle of play.
+  // Nothing when one is prepared already or the template is missing; one prepared window per class.
+  template <class T>
+  void PrepareWindow() {
+    PrepareWindow(typeid(T), [] { return T::GetTemplate(); });
+  }
+  void PrepareWindow(const std::type_info& windowClass, const std::function<std::shared_ptr<engine::Prefab>()>& getTemplate);
+  bool HasPreparedWindow(const std::type_info& windowClass) const;
   // Registers and shows an already created window (its BaseWindow's class is its key); index -1 or not
   // below the number of open windows appends, otherwise inserts at that depth.
   engine::Node* OpenWindow(engine::Node* window, int index);
@@ -95,6 +104,9 @@ class UiManager : public engine::Behaviour, public ::ru::tovrik::core::IBaseMana
   engine::TweenHandle _shieldTweener;
   mutable std::map<std::type_index, engine::Ref<engine::Node>> _windowsHash;
   mutable std::vector<engine::Ref<engine::Node>> _windows;
+  // Windows built ahead of time, below an inactive holder under this manager's node.
+  engine::Ref<engine::Node> _preparedHolder;
+  std::map<std::type_index, engine::Ref<engine::Node>> _prepared;
   int _depthToStartFrom = 500;
   int _depthDelta = 100;
 };

@@ -56,6 +56,17 @@ ENGINE_REGISTER_COMPONENT(uitest::WindowB, "uitest.WindowB");
 ENGINE_REGISTER_COMPONENT(uitest::WindowC, "uitest.WindowC");
 ENGINE_REGISTER_COMPONENT(uitest::WindowD, "uitest.WindowD");
 
+// Counts its creation steps.
+struct CountingWindow : BaseWindow {
+  static inline int inits = 0;
+  void Init() override { ++inits; }
+  static std::shared_ptr<engine::Prefab> GetTemplate() {
+    static auto prefab = MakeTemplate("uitest.CountingWindow");
+    return prefab;
+  }
+};
+ENGINE_REGISTER_COMPONENT(uitest::CountingWindow, "uitest.CountingWindow");
+
 }  // namespace uitest
 
 namespace {
@@ -162,6 +173,36 @@ TEST_F(UiManagerTest, OpeningAnOpenClassIsRefusedBeforeBuildingAnything) {
   EXPECT_THROW(ui->OpenWindow<WindowA>(), std::logic_error);
   EXPECT_EQ(root->childCount(), children);
   EXPECT_EQ(ui->windows().size(), 1u);
+}
+
+// A window built ahead of time stays out of sight and unstarted until it is opened; opening it starts that
+// very copy once, like a freshly built one; the next opening builds anew.
+TEST_F(UiManagerTest, APreparedWindowStartsOnlyWhenOpened) {
+  using uitest::CountingWindow;
+  CountingWindow::inits = 0;
+  ui->PrepareWindow<CountingWindow>();
+  ui->PrepareWindow<CountingWindow>();
+  EXPECT_TRUE(ui->HasPreparedWindow(typeid(CountingWindow)));
+  EXPECT_EQ(CountingWindow::inits, 0);
+  EXPECT_FALSE(ui->HasWindow<CountingWindow>());
+  EXPECT_FALSE(log->Contains("UiManager: OpenWindow"));
+
+  engine::Node* window = ui->OpenWindow<CountingWindow>();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CountingWindow::inits, 1);
+  EXPECT_EQ(window->parent(), root);
+  EXPECT_TRUE(window->activeInHierarchy());
+  EXPECT_EQ(Depth(window), 500);
+  EXPECT_EQ(Alpha(window), 0.0f) << "fades in like any window";
+  EXPECT_FALSE(ui->HasPreparedWindow(typeid(CountingWindow)));
+  EXPECT_TRUE(log->Contains("UiManager: OpenWindow uitest.CountingWindow"));
+
+  ui->CloseWindow<CountingWindow>();
+  E().RunFor(0.5);
+  engine::Node* again = ui->OpenWindow<CountingWindow>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(CountingWindow::inits, 2);
+  EXPECT_EQ(again->parent(), root);
 }
 
 TEST_F(UiManagerTest, ClosingAClassThatIsNotOpenDoesNothing) {
