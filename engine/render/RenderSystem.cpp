@@ -77,6 +77,12 @@ bool RenderSystem::StartWindow(const WindowOptions& options, std::string& error)
 void RenderSystem::StartNull() { _backend = std::make_unique<NullBackend>(); }
 
 bool RenderSystem::gpu() const { return _backend->gpu(); }
+
+bool RenderSystem::FrameIsDrawn() {
+  Engine* engine = Engine::TryCurrent();
+  RenderSystem* rs = engine ? engine->TryService<RenderSystem>() : nullptr;
+  return rs && rs->gpu() && rs->_drawing;
+}
 std::string RenderSystem::backendName() const { return _backend->name(); }
 std::string RenderSystem::tierDescription() const { return _backend->tierDescription(); }
 

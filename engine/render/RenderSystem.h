@@ -97,6 +97,9 @@ class RenderSystem final : public EngineService {
   // that look at a few frames run the others without the GPU's cost.
   void SetDrawing(bool on) { _drawing = on; }
   bool drawing() const { return _drawing; }
+  // True when the current engine draws this frame (a GPU backend, drawing on): work that only changes
+  // the picture (shadow blobs, bones following the body) can skip otherwise.
+  static bool FrameIsDrawn();
   // Reads the last drawn frame (RGBA8, rows bottom up); false headless or before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   // Writes the last drawn frame as a PNG; false (logged) when there is none or the file cannot be written.

@@ -7,7 +7,6 @@
 #include "engine/core/Node.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/core/Engine.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "game/core/Character.h"
@@ -26,8 +25,7 @@ void BlobShadow::LateUpdate() {
   if (!figure || !renderer) return;
   // Only a drawn frame shows the shadow: runs without a picture (level checks, simulations) skip its ray.
   // Queries leave the simulation as it is, so outcomes are the same either way.
-  auto* drawing = engine::Engine::Current().TryService<engine::RenderSystem>();
-  if (!drawing || !drawing->gpu()) return;
+  if (!engine::RenderSystem::FrameIsDrawn()) return;
   glm::vec3 body(0.0f);
   int parts = 0;
   bool stale = _parts.empty();

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderSystem.h"
 #include "packages/ragdoll/ThirdPersonCharacter.h"
 
 namespace ragdoll {
@@ -150,9 +151,10 @@ void ActiveRagdoll::FixedUpdate() {
 
 void ActiveRagdoll::LateUpdate() {
   if (!_collected) CollectParts();
-  // The animation of this frame is final now: keep it as the pins' target, then show the body.
+  // The animation of this frame is final now: keep it as the pins' target, then show the body (only a
+  // drawn frame shows it: nothing after this call reads the bones before they are put back).
   CaptureAnimatedPose();
-  if (!MapToModel || !Target) return;
+  if (!MapToModel || !Target || !engine::RenderSystem::FrameIsDrawn()) return;
   for (RagdollPart& p : _parts) {
     Node* bone = p.target.Get();
     if (!bone) continue;

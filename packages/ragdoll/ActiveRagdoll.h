@@ -60,9 +60,10 @@ struct RagdollPart {
 // The positional pins need something that carries the animated model (a ThirdPersonCharacter above the
 // Target): without one only the muscles act, so the body keeps its pose but falls and moves freely.
 //
-// What is drawn is the physical body: after every frame's animation (LateUpdate) the parts' poses are
-// written onto the model's bones, and the animated pose is put back at the end of the frame, so bone
-// children (a head accessory, a blood splash) follow the body while the animation stays intact.
+// What is drawn is the physical body: after every drawn frame's animation (LateUpdate) the parts' poses
+// are written onto the model's bones, and the animated pose is put back at the end of the frame, so bone
+// children (a head accessory, a blood splash) follow the body while the animation stays intact. Frames
+// without a picture skip it: the late update runs after the game's, so only the picture reads those bones.
 //
 // Template fields: Target (node path of the animated model root), PinWeight, MuscleWeight,
 // PinStrength, MuscleStrength, MaxPinDistance, MapToModel.
