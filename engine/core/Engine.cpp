@@ -102,6 +102,7 @@ Engine::~Engine() {
   _scenes.reset();
   while (!_services.empty()) _services.pop_back();
   _serviceIndex.clear();
+  _serviceByAddress.clear();
   _resources.reset();
   _persistent.reset();
   // Hooks and caches owned by this engine go last: the objects and services above may still use them.

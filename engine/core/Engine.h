@@ -105,17 +105,19 @@ class Engine {
   // Per-engine service of type T (T must be constructible from Engine&), made on first use.
   template <class T>
   T& Service() {
-    auto key = std::type_index(typeid(T));
-    auto it = _serviceIndex.find(key);
-    if (it != _serviceIndex.end()) return *static_cast<T*>(it->second);
+    if (T* known = TryService<T>()) return *known;
     auto service = std::make_unique<T>(*this);
     T* raw = service.get();
-    _serviceIndex[key] = raw;
+    _serviceIndex[std::type_index(typeid(T))] = raw;
+    _serviceByAddress.push_back({&typeid(T), raw});
     _services.push_back(std::move(service));
     return *raw;
   }
   template <class T>
   T* TryService() {
+    // Services are looked up many times a frame: first by the type_info's address (no name compares).
+    for (const ServiceEntry& e : _serviceByAddress)
+      if (e.type == &typeid(T)) return static_cast<T*>(e.service);
     auto it = _serviceIndex.find(std::type_index(typeid(T)));
     return it == _serviceIndex.end() ? nullptr : static_cast<T*>(it->second);
   }
@@ -247,6 +249,11 @@ class Engine {
 
   std::vector<std::unique_ptr<EngineService>> _services;
   std::map<std::type_index, void*> _serviceIndex;
+  struct ServiceEntry {
+    const std::type_info* type;
+    void* service;
+  };
+  std::vector<ServiceEntry> _serviceByAddress;  // the same services by the address they were made under
 
   std::recursive_mutex _localsMutex;  // a value's constructor may ask for another
   std::map<const void*, std::shared_ptr<void>> _locals;
