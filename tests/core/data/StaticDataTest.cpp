@@ -1,14 +1,53 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/data/BaseStaticData.h"
 #include "core/data/ChestStaticData.h"
 #include "core/data/ResourceStaticData.h"
 #include "core/data/StaticDataContainer.h"
+#include "core/managers/GameManager.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
 #include "engine/json/Json.h"
+#include "engine/platform/TemporaryFolder.h"
 
 namespace {
 
 using namespace ru::tovrik::core::Data::Static;
+
+// An interface of a game's own, put after the framework's bases so that no base of the record but the
+// first starts at its address.
+class Titled {
+ public:
+  virtual ~Titled() = default;
+  virtual std::string Title() const = 0;
+};
+
+// A game's static data with one base more than the framework's record.
+class TitledStaticData : public StaticDataContainer, public Titled {
+ public:
+  ~TitledStaticData() override { ++destroyed; }
+  std::string Title() const override { return "Credits: " + BaseParams.Credits; }
+  void OnAfterDeserialize() { ++reads; }
+
+  template <class V>
+  void Visit(V& v) {
+    StaticDataContainer::Visit(v);
+  }
+
+  int reads = 0;
+  static inline int destroyed = 0;
+};
+
+}  // namespace
+
+ENGINE_REGISTER_ASSET(TitledStaticData, "StaticDataTestTitledStaticData");
+
+namespace {
 
 template <class T>
 std::shared_ptr<T> Record(const std::string& ident, const std::string& type) {
@@ -114,6 +153,54 @@ TEST(StaticData, ChestItemsSplitIntoGuaranteedAndDrawn) {
   EXPECT_TRUE(chest.Items[1].IsConstantWeight());
   EXPECT_EQ(chest.Items[0].StringAmount(), "1");
   EXPECT_EQ(chest.Items[3].StringAmount(), "1-3");
+}
+
+// The record travels the start-up path (read by type name from the file, registered with the root, found by
+// its bases, reread live) and ends with the engine: every step must reach it by its type, never by where a
+// base happens to sit in the object.
+TEST(StaticData, ARecordWithMoreBasesLivesAndEndsThroughTheCacheAndTheRoot) {
+  namespace fs = std::filesystem;
+  const std::string assets = engine::platform::MakeTemporaryFolder("tovrik-static-data");
+  ASSERT_FALSE(assets.empty());
+  fs::create_directories(assets + "/Resources/Chests");
+  std::ofstream(assets + "/ProjectSettings.json") << "{}";
+  auto write = [&](const std::string& credits) {
+    std::ofstream(assets + "/Resources/StaticData.json")
+        << R"({"type": "StaticDataTestTitledStaticData", "BaseParams": {"Credits": ")" << credits
+        << R"("}, "ChestsStatic": ["Chests/Daily"]})";
+  };
+  write("us");
+  std::ofstream(assets + "/Resources/Chests/Daily.json") << R"({"type": "ChestStaticData", "Ident": "Chest.Daily"})";
+  TitledStaticData::destroyed = 0;
+  {
+    engine::EngineOptions options;
+    options.assetsDir = assets;
+    auto eng = std::make_unique<engine::Engine>(std::move(options));
+    auto* gm = engine::Node::Create("Root")->AddComponent<ru::tovrik::core::GameManager>();
+    {
+      auto data = eng->resources().Load<StaticDataContainer>("StaticData");
+      ASSERT_NE(data, nullptr) << eng->resources().lastError();
+      gm->AddManager(std::static_pointer_cast<ru::tovrik::core::IBaseManager>(data));
+      auto* titled = gm->GetManager<TitledStaticData>();
+      ASSERT_EQ(static_cast<StaticDataContainer*>(titled), data.get());
+      EXPECT_EQ(gm->GetManager<StaticDataContainer>(), data.get());
+      EXPECT_EQ(gm->GetManager<Titled>(), static_cast<Titled*>(titled));
+      EXPECT_EQ(gm->GetManager<Titled>()->Title(), "Credits: us");
+      EXPECT_EQ(titled->reads, 1);
+      ASSERT_EQ(data->GetChestByIdent("Chest.Daily"), eng->resources().Load<ChestStaticData>("Chests/Daily"));
+
+      write("them");
+      std::string error;
+      ASSERT_TRUE(eng->resources().Reread("StaticData", *titled, error)) << error;
+      EXPECT_EQ(gm->GetManager<Titled>()->Title(), "Credits: them");
+      EXPECT_EQ(titled->reads, 2);
+    }
+    EXPECT_EQ(TitledStaticData::destroyed, 0);  // the root and the cache still hold it
+    eng.reset();
+  }
+  EXPECT_EQ(TitledStaticData::destroyed, 1);
+  std::error_code ec;
+  fs::remove_all(assets, ec);
 }
 
 }  // namespace
