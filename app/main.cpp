@@ -17,7 +17,7 @@ std::vector<Command>& CommandTable::All() {
 }  // namespace app
 
 int main(int argc, char** argv) {
-  // Every layer's components register when its library loads; this keeps all of them loaded.
+  // Names every layer this program is built on (their components register at start-up).
   tovrik_layers::Link_tovrik_game();
   app::InstallStopSignals();
   CLI::App cli{"tovrik: a physics puzzle game with ragdoll stick figures"};
