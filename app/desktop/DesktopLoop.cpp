@@ -169,7 +169,8 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   };
 
   using clock = std::chrono::steady_clock;
-  std::vector<double> settledCosts;  // frame costs once the tier is chosen, for the closing log line
+  std::vector<double> settledCosts;  // drawn frames' costs once the tier is chosen, for the closing log line
+  size_t keptFrames = 0;             // frames that kept the last picture
   Gamepads gamepads;
   bool running = true;
   bool shown = false;
@@ -261,11 +262,14 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
       sound.OpenDevice();
       shown = true;
     }
-    if (focused) {
+    // Only drawn frames tell what a tier costs: a kept picture (nothing changed) costs the update alone.
+    if (focused && rs.lastFrameRedrawn()) {
       double cost = std::chrono::duration<double>(clock::now() - frameStart).count();
       if (autoQuality) autoQuality->AddFrame(cost);
       bool settled = !autoQuality || autoQuality->settled();
       if (settled && settledCosts.size() < 100000) settledCosts.push_back(cost);
+    } else if (focused) {
+      ++keptFrames;
     }
     // Pace to the target frame rate when vsync does not (or runs faster); slower while in the background.
     int fps = focused ? quality.targetFrameRate() : 10;
@@ -279,9 +283,11 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   if (!settledCosts.empty()) {
     std::sort(settledCosts.begin(), settledCosts.end());
     auto at = [&](double q) { return 1000.0 * settledCosts[size_t(q * double(settledCosts.size() - 1))]; };
-    char line[160];
-    std::snprintf(line, sizeof line, "Desktop: %zu frames at \"%s\": median %.1f ms, p95 %.1f ms, worst %.1f ms",
-                  settledCosts.size(), quality.levelName().c_str(), at(0.5), at(0.95), at(1.0));
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "Desktop: %zu frames drawn at \"%s\": median %.1f ms, p95 %.1f ms, worst %.1f ms (%zu more kept the "
+                  "picture before)",
+                  settledCosts.size(), quality.levelName().c_str(), at(0.5), at(0.95), at(1.0), keptFrames);
     engine::Log::Info(line);
   }
   FlushStore(engine);

@@ -45,6 +45,8 @@ class RenderBackend {
   virtual std::string tierDescription() const { return {}; }
   virtual bool gpu() const = 0;
   virtual void Render(const RenderSystem::Frame& frame) = 0;
+  // False when the last Render kept the picture before it (nothing in the frame had changed).
+  virtual bool drewLastFrame() const { return true; }
   virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }
   // The last frame filtered down (or up) to exactly width x height on the GPU, rows bottom up: a small
   // picture costs a small read-back and no full-size copy in memory.

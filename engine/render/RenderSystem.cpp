@@ -156,6 +156,8 @@ void RenderSystem::RenderFrame() {
   _uiDrawList.Clear();
 }
 
+bool RenderSystem::lastFrameRedrawn() const { return _backend->drewLastFrame(); }
+
 bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   if (!_backend->gpu() || _framesDrawn == 0) return false;
   return _backend->ReadPixels(rgba, width, height);

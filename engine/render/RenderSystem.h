@@ -130,6 +130,9 @@ class RenderSystem final : public EngineService {
   glm::vec2 cursorHotspot() const { return _cursorHotspot; }
 
   uint64_t framesDrawn() const { return _framesDrawn; }
+  // False when the last frame's picture was the one before it, kept instead of drawn again (the GL
+  // backend skips frames with nothing changed); true headless and after a drawn frame.
+  bool lastFrameRedrawn() const;
 
   // Internal: enabled cameras register here (Camera::main and allCameras read the list).
   void RegisterCamera(Camera* camera, bool enabled);

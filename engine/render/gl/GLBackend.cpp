@@ -248,7 +248,8 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
   // A frame like the last one is not drawn again: the window and the read-back keep the last picture
   // (an idle menu then costs the game's update, not a full redraw and copy).
   uint64_t digest = DigestOf(frame, BuildImmediateMode(frame));
-  if (digest == _lastDigest && !_redraw) {
+  _drewLast = digest != _lastDigest || _redraw;
+  if (!_drewLast) {
     CollectGarbage();
     return;
   }

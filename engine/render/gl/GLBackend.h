@@ -128,6 +128,7 @@ class GLBackend final : public RenderBackend {
   std::string tierDescription() const override { return _tier.Describe(); }
   bool gpu() const override { return true; }
   void Render(const RenderSystem::Frame& frame) override;
+  bool drewLastFrame() const override { return _drewLast; }
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   bool ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int height) override;
   void Resize(int width, int height) override;
@@ -195,6 +196,7 @@ class GLBackend final : public RenderBackend {
   ImDrawData* _imguiData = nullptr;  // of this frame's immediate-mode pass (null: nothing to draw)
   uint64_t _lastDigest = 0;                 // of the frame the targets hold
   bool _redraw = true;                      // the window lost its picture (or none was drawn yet)
+  bool _drewLast = false;                   // the last Render drew (false: kept the picture)
   std::string _name;
   int _msaaCap = 0;  // the window's setting within the driver's maximum
   int _samples = 0;  // of the current scene target (the tier's)

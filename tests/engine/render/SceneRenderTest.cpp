@@ -52,6 +52,21 @@ TEST_F(RenderFixture, LitFaceTowardTheLightIsBrighterThanFaceAway) {
 }
 
 // What a frame draws is gathered again after every change between frames.
+TEST_F(RenderFixture, AFrameWithNothingChangedKeepsThePictureInsteadOfDrawingIt) {
+  MakeCamera({0, 0, 1, 1});
+  auto* box = MakeBox({0, 0, 0}, {1, 0, 0, 1}, {2, 2, 2});
+  Frame();
+  EXPECT_TRUE(rs().lastFrameRedrawn());
+  std::vector<uint8_t> first = pixels;
+  Frame();
+  EXPECT_FALSE(rs().lastFrameRedrawn());
+  EXPECT_EQ(pixels, first) << "the kept picture is still read back";
+  box->node()->SetPosition({3, 0, 0});
+  Frame();
+  EXPECT_TRUE(rs().lastFrameRedrawn());
+  EXPECT_TRUE(Near(AtCenter(), {0, 0, 255, 255}));
+}
+
 TEST_F(RenderFixture, DisabledRendererAndInactiveNodeDrawNothing) {
   MakeCamera({0, 0, 0, 1});
   auto* a = MakeBox({0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2});
