@@ -255,7 +255,7 @@ TEST_F(ShadowTest, FallsOnTheFloorAtEveryLevelWithAShadowMap) {
 
 // The shadow map is kept while nothing moves; a moved caster or a turned light draws it again.
 TEST_F(ShadowTest, FollowsAMovedCasterAndATurnedLight) {
-  glm::ivec2 shadowed;
+  glm::ivec2 shadowed{0};
   Frame();
   Frame();  // nothing moved: the same map
   ASSERT_GT(FloorSpread(&shadowed), 25);
