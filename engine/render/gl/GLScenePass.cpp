@@ -69,7 +69,8 @@ void GLBackend::ShadowPass(const RenderSystem::Frame& frame, int size) {
     _shadowSize = size;
     gl::GenTextures(1, &_shadowMap);
     gl::BindTexture(GL_TEXTURE_2D, _shadowMap);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    // 16 bits resolve depth in steps far finer than the shadow bias, at half the memory of 24 (stored as 32).
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
