@@ -244,3 +244,32 @@ TEST(GifRecorder, SavingNothingReportsAFailure) {
 }
 
 }  // namespace
+
+#include "tests/engine/render/RenderFixture.h"
+
+namespace engine::testing {
+namespace {
+
+// Drawn frames reach the buffer at the GIF's size, scaled on the GPU, upright and in the scene's colours.
+TEST_F(RenderFixture, TheRecorderKeepsDrawnFramesAtTheGifsSize) {
+  MakeCamera({0, 0, 1, 1});
+  MakeBox({0, 3, 0}, {1, 0, 0, 1}, {10, 4, 1});  // the top of the picture red, the bottom blue
+  auto* recorder = Node::Create("Recorder")->AddComponent<gif::GifRecorder>();
+  recorder->Setup(nullptr, nullptr, true, 30, 400, 12, 1.0f, 0, 100, 12);
+  recorder->Record();
+  engine->RunFor(0.5);
+  auto frames = recorder->Frames();
+  ASSERT_FALSE(frames.empty());
+  const gif::GifFrame& f = *frames.back();
+  EXPECT_EQ(f.width, 30);
+  EXPECT_EQ(f.height, 30 * H / W) << "height from the drawn frame's aspect";
+  auto at = [&](int y) {
+    const uint8_t* p = &f.rgba[(size_t(y) * f.width + f.width / 2) * 4];
+    return glm::ivec4(p[0], p[1], p[2], p[3]);
+  };
+  EXPECT_TRUE(Near(at(0), {255, 0, 0, 255})) << "first row is the top";
+  EXPECT_TRUE(Near(at(f.height - 1), {0, 0, 255, 255}));
+}
+
+}  // namespace
+}  // namespace engine::testing
