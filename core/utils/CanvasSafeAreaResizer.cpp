@@ -19,8 +19,7 @@ void CanvasSafeAreaResizer::Refresh() {
   LastSafeArea = safe;
   float w = float(engine::Screen::width()), h = float(engine::Screen::height());
   if (!Panel || w <= 0.0f || h <= 0.0f) return;
-  Panel->anchorMin = {safe.x / w, safe.y / h};
-  Panel->anchorMax = {(safe.x + safe.z) / w, (safe.y + safe.w) / h};
+  Panel->SetAnchors({safe.x / w, safe.y / h}, {(safe.x + safe.z) / w, (safe.y + safe.w) / h});
 }
 
 ENGINE_REGISTER_COMPONENT(CanvasSafeAreaResizer, "CanvasSafeAreaResizer");

@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -24,10 +25,20 @@ void Input::QueueKey(KeyCode key, bool down) { _keyQueue.emplace_back(key, down)
 
 void Input::SetAxis(const std::string& name, float value) { _axes[name] = value; }
 
-void Input::SetScreenSize(int width, int height) {
-  _screenWidth = std::max(1, width);
-  _screenHeight = std::max(1, height);
+namespace {
+std::atomic<uint64_t> screenCounter{1};
 }
+
+void Input::SetScreenSize(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width == _screenWidth && height == _screenHeight) return;
+  _screenWidth = width;
+  _screenHeight = height;
+  screenCounter.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t Input::screenEpoch() { return screenCounter.load(std::memory_order_relaxed); }
 
 bool Input::GetKeyDown(KeyCode key) const { return _down.count(key) > 0; }
 bool Input::GetKey(KeyCode key) const { return _held.count(key) > 0; }

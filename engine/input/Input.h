@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
@@ -59,6 +60,8 @@ class Input final : public EngineService {
   glm::vec2 mousePosition() const { return _mousePosition; }
   int screenWidth() const { return _screenWidth; }
   int screenHeight() const { return _screenHeight; }
+  // Grows whenever any input service's screen size changes (caches of screen layout compare it).
+  static uint64_t screenEpoch();
   // Pointer events of this frame, in order.
   const std::vector<PointerEvent>& pointerEvents() const { return _frameEvents; }
 

@@ -71,6 +71,9 @@ float Canvas::scaleFactor() const {
     root->_scale = ComputeScaleFactor(in.mode, in.screen, in.reference, in.match, in.constant);
     root->_scaleInputs = in;
     root->_scaleKnown = true;
+    // Settings written directly (not through a template) reach the remembered rectangles here: every
+    // frame's layout asks for the scale.
+    RectTransform::LayoutChanged();
   }
   return root->_scale;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -39,6 +40,7 @@ class Canvas final : public Behaviour {
     v("referenceResolution", referenceResolution);
     v("matchWidthOrHeight", matchWidthOrHeight);
     v("scaleFactorConstant", scaleFactorConstant);
+    RectTransform::LayoutChanged();  // the canvas area follows these settings
   }
 
   void Awake() override;

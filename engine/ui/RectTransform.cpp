@@ -1,9 +1,12 @@
 #include "engine/ui/RectTransform.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Node.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 
 ENGINE_REGISTER_COMPONENT(engine::RectTransform, "RectTransform");
@@ -27,7 +30,28 @@ glm::vec2 Apply(const glm::mat3& m, glm::vec2 p) {
   glm::vec3 r = m * glm::vec3(p, 1.0f);
   return {r.x, r.y};
 }
+std::atomic<uint64_t> layoutCounter{1};
 }  // namespace
+
+void RectTransform::LayoutChanged() { layoutCounter.fetch_add(1, std::memory_order_relaxed); }
+
+RectTransform::Stamp RectTransform::CurrentStamp() {
+  return {layoutCounter.load(std::memory_order_relaxed), Node::structureEpoch(), Input::screenEpoch()};
+}
+
+// Bitwise, so a write of the same value keeps the remembered answers while a signed zero or a NaN still
+// counts as a change (either may reach the picture).
+void RectTransform::Write(glm::vec2& field, glm::vec2 value) {
+  if (std::memcmp(&field, &value, sizeof value) == 0) return;
+  field = value;
+  LayoutChanged();
+}
+
+void RectTransform::SetFeedbackScale(float s) {
+  if (std::memcmp(&_feedbackScale, &s, sizeof s) == 0) return;
+  _feedbackScale = s;
+  LayoutChanged();
+}
 
 RectTransform* RectTransform::parentRectTransform() const {
   Node* parent = node()->parent();
@@ -47,6 +71,14 @@ UiRect RectTransform::parentRect() const {
 }
 
 UiRect RectTransform::rect() const {
+  if (_rectStamp == CurrentStamp()) return _rect;
+  _rect = ComputeRect();
+  // Read after computing: a first look at a canvas's scale may itself count as a layout change.
+  _rectStamp = CurrentStamp();
+  return _rect;
+}
+
+UiRect RectTransform::ComputeRect() const {
   if (auto* own = node()->GetComponent<Canvas>(); own && own->isRootCanvas()) return CanvasRect(*own);
   return Placed(parentRect());
 }
@@ -62,16 +94,16 @@ UiRect RectTransform::CanvasRect(const Canvas& canvas) {
 }
 
 UiRect RectTransform::Placed(const UiRect& p) const {
-  glm::vec2 areaMin = p.min() + anchorMin * p.size();
-  glm::vec2 areaMax = p.min() + anchorMax * p.size();
-  glm::vec2 size = (areaMax - areaMin) + sizeDelta;
-  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  glm::vec2 areaMin = p.min() + _anchorMin * p.size();
+  glm::vec2 areaMax = p.min() + _anchorMax * p.size();
+  glm::vec2 size = (areaMax - areaMin) + _sizeDelta;
+  return {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
 }
 
 glm::mat3 RectTransform::LocalToParent(bool visual) const {
   glm::vec3 s3 = node()->localScale();
   glm::vec2 scale(s3.x, s3.y);
-  if (visual) scale *= feedbackScale;
+  if (visual) scale *= _feedbackScale;
   float angle = glm::radians(node()->localEulerAngles().z);
   if (auto* own = node()->GetComponent<Canvas>(); own && own->isRootCanvas()) {
     // The root canvas is centred on the screen and scaled by its scale factor; its own fields are ignored.
@@ -80,13 +112,23 @@ glm::mat3 RectTransform::LocalToParent(bool visual) const {
     return Translate(screen * 0.5f) * ScaleRotate({f, f}, 0.0f);
   }
   UiRect p = parentRect();
-  glm::vec2 areaMin = p.min() + anchorMin * p.size();
-  glm::vec2 areaMax = p.min() + anchorMax * p.size();
-  glm::vec2 pivotPos = areaMin + (areaMax - areaMin) * pivot + anchoredPosition;
+  glm::vec2 areaMin = p.min() + _anchorMin * p.size();
+  glm::vec2 areaMax = p.min() + _anchorMax * p.size();
+  glm::vec2 pivotPos = areaMin + (areaMax - areaMin) * _pivot + _anchoredPosition;
   return Translate(pivotPos) * ScaleRotate(scale, angle);
 }
 
 glm::mat3 RectTransform::LocalToScreen(bool visual) const {
+  CachedMatrix& cached = _toScreen[visual ? 1 : 0];
+  uint64_t transform = node()->transformVersion();
+  if (cached.transform == transform && cached.stamp == CurrentStamp()) return cached.m;
+  cached.m = ComputeLocalToScreen(visual);
+  cached.stamp = CurrentStamp();
+  cached.transform = node()->transformVersion();
+  return cached.m;
+}
+
+glm::mat3 RectTransform::ComputeLocalToScreen(bool visual) const {
   glm::mat3 m = LocalToParent(visual);
   if (isRootCanvas()) return m;
   if (RectTransform* parent = parentRectTransform()) return parent->LocalToScreen(visual) * m;
@@ -120,14 +162,16 @@ bool RectTransform::ContainsScreenPoint(glm::vec2 screenPoint) const {
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   UiRect p = parentRect();
-  float area = (anchorMax[axis] - anchorMin[axis]) * p.size()[axis];
-  sizeDelta[axis] = size - area;
+  float area = (_anchorMax[axis] - _anchorMin[axis]) * p.size()[axis];
+  glm::vec2 delta = _sizeDelta;
+  delta[axis] = size - area;
+  SetSizeDelta(delta);
 }
 
 void RectTransform::PlaceFromTopLeft(glm::vec2 offset, glm::vec2 size) {
-  anchorMin = anchorMax = glm::vec2(0.0f, 1.0f);
-  sizeDelta = size;
-  anchoredPosition = glm::vec2(offset.x + pivot.x * size.x, -(offset.y + (1.0f - pivot.y) * size.y));
+  SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
+  SetSizeDelta(size);
+  SetAnchoredPosition(glm::vec2(offset.x + _pivot.x * size.x, -(offset.y + (1.0f - _pivot.y) * size.y)));
 }
 
 RectTransform* EnsureRectTransform(Node* node) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include <glm/glm.hpp>
@@ -31,24 +32,40 @@ struct UiRect {
 // the reference area given by lerp(anchorMin, anchorMax, pivot), moved by anchoredPosition.
 class RectTransform final : public Component {
  public:
-  glm::vec2 anchorMin{0.5f, 0.5f};
-  glm::vec2 anchorMax{0.5f, 0.5f};
-  glm::vec2 pivot{0.5f, 0.5f};
-  glm::vec2 sizeDelta{100.0f, 100.0f};
-  glm::vec2 anchoredPosition{0.0f, 0.0f};
+  glm::vec2 anchorMin() const { return _anchorMin; }
+  glm::vec2 anchorMax() const { return _anchorMax; }
+  glm::vec2 pivot() const { return _pivot; }
+  glm::vec2 sizeDelta() const { return _sizeDelta; }
+  glm::vec2 anchoredPosition() const { return _anchoredPosition; }
+  // Writes go through these so that the remembered rectangles and matrices learn of the change.
+  void SetAnchorMin(glm::vec2 v) { Write(_anchorMin, v); }
+  void SetAnchorMax(glm::vec2 v) { Write(_anchorMax, v); }
+  void SetAnchors(glm::vec2 min, glm::vec2 max) {
+    Write(_anchorMin, min);
+    Write(_anchorMax, max);
+  }
+  void SetPivot(glm::vec2 v) { Write(_pivot, v); }
+  void SetSizeDelta(glm::vec2 v) { Write(_sizeDelta, v); }
+  void SetAnchoredPosition(glm::vec2 v) { Write(_anchoredPosition, v); }
 
   // Visual-only scale on top of the node's scale (button press feedback). Drawing uses it; hit tests and
   // layout do not, so a tap at the edge of a pressed button still lands on it.
-  float feedbackScale = 1.0f;
+  float feedbackScale() const { return _feedbackScale; }
+  void SetFeedbackScale(float s);
 
   template <class V>
   void Visit(V& v) {
-    v("anchorMin", anchorMin);
-    v("anchorMax", anchorMax);
-    v("pivot", pivot);
-    v("sizeDelta", sizeDelta);
-    v("anchoredPosition", anchoredPosition);
+    v("anchorMin", _anchorMin);
+    v("anchorMax", _anchorMax);
+    v("pivot", _pivot);
+    v("sizeDelta", _sizeDelta);
+    v("anchoredPosition", _anchoredPosition);
+    LayoutChanged();  // a visitor may have written any of them
   }
+
+  // Tells every rectangle that some input of the layout changed (a field written behind the setters, a
+  // canvas's scale settings): each is computed again, once, when next asked for.
+  static void LayoutChanged();
 
   // The own rectangle in local space (origin at the pivot).
   UiRect rect() const;
@@ -85,8 +102,36 @@ class RectTransform final : public Component {
   bool isRootCanvas() const;
 
  private:
+  // What a remembered answer depends on besides the node's own transform: any layout field or canvas
+  // setting anywhere (a parent's rectangle feeds its children's), the scene's shape (which parent, which
+  // canvas is the root) and the screen size. All are counters, so checking costs three compares instead
+  // of a walk up the parent chain.
+  struct Stamp {
+    uint64_t layout = 0, structure = 0, screen = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp CurrentStamp();
   static UiRect CanvasRect(const Canvas& canvas);
   UiRect Placed(const UiRect& parentRect) const;  // the anchors, size and pivot inside parentRect
+  UiRect ComputeRect() const;
+  glm::mat3 ComputeLocalToScreen(bool visual) const;
+  void Write(glm::vec2& field, glm::vec2 value);
+
+  glm::vec2 _anchorMin{0.5f, 0.5f};
+  glm::vec2 _anchorMax{0.5f, 0.5f};
+  glm::vec2 _pivot{0.5f, 0.5f};
+  glm::vec2 _sizeDelta{100.0f, 100.0f};
+  glm::vec2 _anchoredPosition{0.0f, 0.0f};
+  float _feedbackScale = 1.0f;
+
+  mutable UiRect _rect;
+  mutable Stamp _rectStamp;  // layout 0 = never computed (the counter starts at 1)
+  struct CachedMatrix {
+    glm::mat3 m{1.0f};
+    Stamp stamp;
+    uint64_t transform = 0;
+  };
+  mutable CachedMatrix _toScreen[2];  // [visual]
 };
 
 // Adds a RectTransform when the node has none; returns the node's RectTransform.

@@ -64,7 +64,7 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
     glm::mat3 m = glm::inverse(parent->LocalToScreen()) * view->LocalToScreen();
     parentDelta = glm::vec2(m * glm::vec3(delta, 0.0f));
   }
-  content->anchoredPosition += parentDelta;
+  content->SetAnchoredPosition(content->anchoredPosition() + parentDelta);
   onValueChanged.Raise(glm::vec2(GetNormalizedPosition(0), GetNormalizedPosition(1)));
 }
 
@@ -79,7 +79,7 @@ glm::vec2 ScrollRect::ClampOffset() const {
     if (csize < vsize) {
       // A content smaller than the view rests where its pivot puts it.
       float excess = vsize - csize;
-      float p = content->pivot[axis];
+      float p = content->pivot()[axis];
       cmin -= excess * p;
       cmax += excess * (1.0f - p);
     }
@@ -104,12 +104,12 @@ glm::vec2 ScrollRect::MoveContent(glm::vec2 delta) {
     }
     return d;
   };
-  glm::vec2 before = content->anchoredPosition;
-  content->anchoredPosition += toParent(delta);
+  glm::vec2 before = content->anchoredPosition();
+  content->SetAnchoredPosition(before + toParent(delta));
   glm::vec2 fix = ClampOffset();
-  content->anchoredPosition += toParent(fix);
+  content->SetAnchoredPosition(content->anchoredPosition() + toParent(fix));
   glm::vec2 moved = delta + fix;
-  if (content->anchoredPosition != before)
+  if (content->anchoredPosition() != before)
     onValueChanged.Raise(glm::vec2(GetNormalizedPosition(0), GetNormalizedPosition(1)));
   return moved;
 }

@@ -35,7 +35,7 @@ void Selectable::ApplyState() {
     glm::vec4 c = !tint ? glm::vec4(1.0f) : !active ? disabledColor : _pressed ? pressedColor : normalColor;
     g->tint = c;
   }
-  if (auto* rt = node()->GetComponent<RectTransform>()) rt->feedbackScale = (scale && _pressed && active) ? pressedScale : 1.0f;
+  if (auto* rt = node()->GetComponent<RectTransform>()) rt->SetFeedbackScale((scale && _pressed && active) ? pressedScale : 1.0f);
 }
 
 void Selectable::OnDisable() {

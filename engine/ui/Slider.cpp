@@ -52,14 +52,12 @@ void Slider::UpdateVisuals() {
     glm::vec2 mn(0.0f), mx(1.0f);
     if (reverse) mn[axis] = 1.0f - n;
     else mx[axis] = n;
-    fill->anchorMin = mn;
-    fill->anchorMax = mx;
+    fill->SetAnchors(mn, mx);
   }
   if (RectTransform* handle = handleRect.Get()) {
     glm::vec2 mn(0.0f), mx(1.0f);
     mn[axis] = mx[axis] = reverse ? 1.0f - n : n;
-    handle->anchorMin = mn;
-    handle->anchorMax = mx;
+    handle->SetAnchors(mn, mx);
   }
 }
 

@@ -322,6 +322,7 @@ void UiSystem::RebuildLayouts() {
   }
   std::vector<LayoutGroup*> groups = std::move(_layoutScratch);  // a copy: Arrange may ask for layout again
   for (Canvas* canvas : SortedCanvases()) {
+    canvas->scaleFactor();  // notices scale settings written since the last frame (see Canvas::scaleFactor)
     auto known = std::find_if(_layouts.begin(), _layouts.end(), [canvas](const auto& l) { return l.first == canvas; });
     if (known == _layouts.end()) {
       _layouts.emplace_back(canvas, std::vector<LayoutGroup*>{});

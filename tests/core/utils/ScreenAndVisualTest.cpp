@@ -43,16 +43,16 @@ TEST_F(VisualTest, SafeAreaResizerSpansTheSafeArea) {
   auto* rt = panel->AddComponent<RectTransform>();
   auto* resizer = panel->AddComponent<CanvasSafeAreaResizer>();
   // No cut-outs: the whole screen.
-  EXPECT_EQ(rt->anchorMin, glm::vec2(0, 0));
-  EXPECT_EQ(rt->anchorMax, glm::vec2(1, 1));
+  EXPECT_EQ(rt->anchorMin(), glm::vec2(0, 0));
+  EXPECT_EQ(rt->anchorMax(), glm::vec2(1, 1));
   Screen::SetSafeArea({0, 64, 720, 1152});  // a notch at the top, a bar at the bottom
   engine.RunFrames(1);
-  EXPECT_NEAR(rt->anchorMin.y, 0.05f, 1e-6f);
-  EXPECT_NEAR(rt->anchorMax.y, 0.95f, 1e-6f);
+  EXPECT_NEAR(rt->anchorMin().y, 0.05f, 1e-6f);
+  EXPECT_NEAR(rt->anchorMax().y, 0.95f, 1e-6f);
   // Unchanged safe area: the anchors a designer changed stay.
-  rt->anchorMin = {0.2f, 0.2f};
+  rt->SetAnchorMin({0.2f, 0.2f});
   engine.RunFrames(1);
-  EXPECT_EQ(rt->anchorMin, glm::vec2(0.2f, 0.2f));
+  EXPECT_EQ(rt->anchorMin(), glm::vec2(0.2f, 0.2f));
   EXPECT_EQ(resizer->LastSafeArea, glm::vec4(0, 64, 720, 1152));
 }
 
@@ -239,7 +239,7 @@ TEST(TextLinksHandler, FindsTheLinkUnderTheClickOnly) {
   EnsureRectTransform(root);
   Node* label = Node::Create("Label", root);
   auto* rt = EnsureRectTransform(label);
-  rt->sizeDelta = {600, 100};
+  rt->SetSizeDelta({600, 100});
   auto* text = label->AddComponent<Text>();
   text->text = "Read <link=\"https://example.org/terms\">terms</link> now";
   text->fontSize = 40;

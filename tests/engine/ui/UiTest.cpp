@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,8 @@ Node* MakeCanvas(const std::string& name, int sortingOrder, Node* parent = nullp
 Node* MakeRect(Node* parent, const std::string& name, glm::vec2 position, glm::vec2 size) {
   Node* n = Node::Create(name, parent);
   auto* rt = n->AddComponent<RectTransform>();
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
+  rt->SetAnchoredPosition(position);
+  rt->SetSizeDelta(size);
   return n;
 }
 Button* MakeButton(Node* parent, const std::string& name, glm::vec2 position, glm::vec2 size, int* clicks) {
@@ -87,9 +88,8 @@ TEST_F(UiTest, AnchorsPivotAndScreenScalingPlaceTheCorners) {
   // Stretched over the top half with a 20-unit margin.
   Node* panel = Node::Create("Panel", canvas);
   auto* rt = panel->AddComponent<RectTransform>();
-  rt->anchorMin = {0.0f, 0.5f};
-  rt->anchorMax = {1.0f, 1.0f};
-  rt->sizeDelta = {-40.0f, -40.0f};
+  rt->SetAnchors({0.0f, 0.5f}, {1.0f, 1.0f});
+  rt->SetSizeDelta({-40.0f, -40.0f});
   auto corners = rt->GetWorldCorners();
   EXPECT_NEAR(corners[0].x, 40.0f, 1e-3f);
   EXPECT_NEAR(corners[0].y, 1280.0f + 40.0f, 1e-3f);
@@ -99,9 +99,9 @@ TEST_F(UiTest, AnchorsPivotAndScreenScalingPlaceTheCorners) {
   // A child pinned to the panel's top-right corner by its pivot, scaled 2x by its node.
   Node* badge = Node::Create("Badge", panel);
   auto* b = badge->AddComponent<RectTransform>();
-  b->anchorMin = b->anchorMax = {1.0f, 1.0f};
-  b->pivot = {1.0f, 1.0f};
-  b->sizeDelta = {50.0f, 30.0f};
+  b->SetAnchors({1.0f, 1.0f}, {1.0f, 1.0f});
+  b->SetPivot({1.0f, 1.0f});
+  b->SetSizeDelta({50.0f, 30.0f});
   badge->SetLocalScale({2.0f, 2.0f, 1.0f});
   auto bc = b->GetWorldCorners();
   EXPECT_NEAR(bc[2].x, 1400.0f, 1e-3f);
@@ -110,6 +110,64 @@ TEST_F(UiTest, AnchorsPivotAndScreenScalingPlaceTheCorners) {
   EXPECT_NEAR(bc[0].y, 2520.0f - 120.0f, 1e-3f);
   EXPECT_TRUE(b->ContainsScreenPoint({1300.0f, 2500.0f}));
   EXPECT_FALSE(b->ContainsScreenPoint({1300.0f, 2530.0f}));
+}
+
+// Corners are remembered between calls: after each change below, a rectangle asked before the change
+// must answer exactly like an identical one built after it, and the change must move the answer.
+TEST_F(UiTest, RememberedCornersFollowEveryInputOfTheLayout) {
+  struct Tree {
+    Node *canvas, *panel, *other, *badge;
+  };
+  auto build = [] {
+    Tree t;
+    t.canvas = MakeCanvas("Canvas", 0);
+    t.panel = MakeRect(t.canvas, "Panel", {10, 20}, {300, 200});
+    t.other = MakeRect(t.canvas, "Other", {-100, -50}, {80, 60});
+    t.badge = MakeRect(t.panel, "Badge", {5, 5}, {40, 30});
+    t.badge->GetComponent<RectTransform>()->SetAnchors({0, 0}, {1, 0.5f});  // follows the panel's size
+    return t;
+  };
+  auto rt = [](Node* n) { return n->GetComponent<RectTransform>(); };
+  struct Step {
+    const char* what;
+    std::function<void(Tree&)> apply;
+  };
+  Input& input = engine.Service<Input>();
+  std::vector<Step> steps = {
+      {"parent size", [&](Tree& t) { rt(t.panel)->SetSizeDelta({500, 100}); }},
+      {"parent anchors", [&](Tree& t) { rt(t.panel)->SetAnchors({0, 0}, {0.5f, 1}); }},
+      {"own pivot", [&](Tree& t) { rt(t.badge)->SetPivot({0, 1}); }},
+      {"own anchors", [&](Tree& t) { rt(t.badge)->SetAnchorMax({1, 1}); }},
+      {"own position", [&](Tree& t) { rt(t.badge)->SetAnchoredPosition({-7, 3}); }},
+      {"parent node scale", [&](Tree& t) { t.panel->SetLocalScale({2, 0.5f, 1}); }},
+      {"own node rotation", [&](Tree& t) { t.badge->SetLocalEulerAngles({0, 0, 30}); }},
+      {"press feedback", [&](Tree& t) { rt(t.badge)->SetFeedbackScale(0.9f); }},
+      {"screen size", [&](Tree&) { input.SetScreenSize(1080, 1920); }},
+      {"canvas setting written directly, then a layout pass",
+       [&](Tree& t) {
+         t.canvas->GetComponent<Canvas>()->referenceResolution = {360, 640};
+         Canvas::ForceUpdateCanvases();
+       }},
+      {"new parent", [&](Tree& t) { t.badge->SetParent(t.other, false); }},
+  };
+  auto corners = [&](Tree& t) {
+    auto a = rt(t.badge)->GetWorldCorners(false), b = rt(t.badge)->GetWorldCorners(true);
+    std::vector<glm::vec3> all(a.begin(), a.end());
+    all.insert(all.end(), b.begin(), b.end());
+    return all;
+  };
+  Tree asked = build();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    std::vector<glm::vec3> before = corners(asked);  // remembered now: nothing else changes until the step
+    steps[i].apply(asked);
+    std::vector<glm::vec3> now = corners(asked);
+    input.SetScreenSize(720, 1280);
+    Tree fresh = build();
+    for (size_t j = 0; j <= i; ++j) steps[j].apply(fresh);
+    EXPECT_EQ(now, corners(fresh)) << steps[i].what;
+    EXPECT_NE(now, before) << steps[i].what << " did not move the corners";
+    DestroyImmediate(fresh.canvas);
+  }
 }
 
 TEST_F(UiTest, LayoutGroupArrangesWithPaddingSpacingAlignmentAndFitsContent) {
@@ -150,26 +208,26 @@ TEST_F(UiTest, LayoutGroupsAddedOrSwitchedLaterAreArrangedFromTheNextLayout) {
   auto* layout = list->AddComponent<LayoutGroup>();
   layout->padding = {10, 0, 10, 0};
   Canvas::ForceUpdateCanvases();
-  EXPECT_EQ(itemRt->anchorMin, glm::vec2(0.0f, 1.0f));  // placed from the list's top-left
-  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(30.0f, -30.0f));
+  EXPECT_EQ(itemRt->anchorMin(), glm::vec2(0.0f, 1.0f));  // placed from the list's top-left
+  EXPECT_EQ(itemRt->anchoredPosition(), glm::vec2(30.0f, -30.0f));
 
   layout->SetEnabled(false);
   layout->padding = {20, 0, 20, 0};
   Canvas::ForceUpdateCanvases();
-  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(30.0f, -30.0f));  // a disabled group moves nothing
+  EXPECT_EQ(itemRt->anchoredPosition(), glm::vec2(30.0f, -30.0f));  // a disabled group moves nothing
   layout->SetEnabled(true);
   Canvas::ForceUpdateCanvases();
-  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(40.0f, -40.0f));
+  EXPECT_EQ(itemRt->anchoredPosition(), glm::vec2(40.0f, -40.0f));
 
   list->SetParent(elsewhere);
   layout->padding = {0, 0, 0, 0};
   Canvas::ForceUpdateCanvases();
-  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(20.0f, -20.0f));  // arranged under its new canvas
+  EXPECT_EQ(itemRt->anchoredPosition(), glm::vec2(20.0f, -20.0f));  // arranged under its new canvas
   DestroyImmediate(layout);
   layout = nullptr;
-  itemRt->anchoredPosition = {5, 5};
+  itemRt->SetAnchoredPosition({5, 5});
   Canvas::ForceUpdateCanvases();
-  EXPECT_EQ(itemRt->anchoredPosition, glm::vec2(5.0f, 5.0f));
+  EXPECT_EQ(itemRt->anchoredPosition(), glm::vec2(5.0f, 5.0f));
 }
 
 TEST_F(UiTest, TapClicksTheTopmostButtonOnly) {
@@ -199,7 +257,7 @@ TEST(UiBlockedTaps, BlockedTapsDoNothing) {
       {"covered by a plain image",
        [](Node* c, Button*) {
          Node* cover = Node::Create("Cover", c);
-         cover->AddComponent<RectTransform>()->sizeDelta = {720, 1280};
+         cover->AddComponent<RectTransform>()->SetSizeDelta({720, 1280});
          cover->AddComponent<Image>();
        },
        0},
@@ -230,13 +288,13 @@ TEST_F(UiTest, ReleaseAwayFromThePressedButtonDoesNotClick) {
   input.QueuePointer({0, PointerPhase::Down, Screen({0, 0})});
   engine.RunFrames(1);
   EXPECT_TRUE(button->isPressed());
-  EXPECT_FLOAT_EQ(button->node()->GetComponent<RectTransform>()->feedbackScale, button->pressedScale);
+  EXPECT_FLOAT_EQ(button->node()->GetComponent<RectTransform>()->feedbackScale(), button->pressedScale);
   input.QueuePointer({0, PointerPhase::Up, Screen({0, 300})});
   engine.RunFrames(1);
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(otherClicks, 0);
   EXPECT_FALSE(button->isPressed());
-  EXPECT_FLOAT_EQ(button->node()->GetComponent<RectTransform>()->feedbackScale, 1.0f);
+  EXPECT_FLOAT_EQ(button->node()->GetComponent<RectTransform>()->feedbackScale(), 1.0f);
 }
 
 TEST_F(UiTest, AThrowingClickHandlerIsLoggedAndLaterTapsStillRoute) {
@@ -328,10 +386,9 @@ TEST_F(UiTest, ScrollViewDragsClampsAndCancelsTheItemPress) {
   scroll->inertia = false;
   Node* content = Node::Create("Content", view);
   auto* crt = content->AddComponent<RectTransform>();
-  crt->anchorMin = {0, 0};
-  crt->anchorMax = {0, 1};
-  crt->pivot = {0, 0.5f};
-  crt->sizeDelta = {0, 0};
+  crt->SetAnchors({0, 0}, {0, 1});
+  crt->SetPivot({0, 0.5f});
+  crt->SetSizeDelta({0, 0});
   auto* layout = content->AddComponent<LayoutGroup>();
   layout->direction = LayoutDirection::Horizontal;
   layout->fitContent = true;
@@ -360,7 +417,7 @@ TEST_F(UiTest, ScrollViewDragsClampsAndCancelsTheItemPress) {
 
   scroll->SetHorizontalNormalizedPosition(0.5f);
   EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.5f, 1e-4f);
-  EXPECT_NEAR(crt->anchoredPosition.x, -800.0f, 1e-3f);
+  EXPECT_NEAR(crt->anchoredPosition().x, -800.0f, 1e-3f);
 
   // Items scrolled out of the viewport cannot be tapped (the mask refuses them).
   scroll->SetHorizontalNormalizedPosition(0.0f);
