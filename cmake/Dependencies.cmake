@@ -28,8 +28,16 @@ function(tovrik_headers_only name from)
   target_include_directories(${name} INTERFACE ${dirs})
 endfunction()
 tovrik_headers_only(tovrik::curl_headers CURL::libcurl)
-# SDL2 is opened at its first call (engine/platform/LazySdl.cpp defines the functions the programs call).
-tovrik_headers_only(tovrik::sdl2_headers SDL2::SDL2)
+# On x86-64 Linux SDL2 is opened at its first call (engine/platform/LazySdl.cpp defines the functions the
+# programs call); other targets, or TOVRIK_LINK_SDL=ON, link it as usual.
+option(TOVRIK_LINK_SDL "Link SDL2 at build time instead of opening it at its first call" OFF)
+if(NOT TOVRIK_LINK_SDL AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  tovrik_headers_only(tovrik::sdl2_headers SDL2::SDL2)
+else()
+  add_library(tovrik::sdl2_headers INTERFACE IMPORTED)
+  target_link_libraries(tovrik::sdl2_headers INTERFACE SDL2::SDL2)
+  target_compile_definitions(tovrik::sdl2_headers INTERFACE TOVRIK_LINK_SDL)
+endif()
 
 # Debian's Bullet ships only a .pc file; give it a stable target name.
 add_library(tovrik::bullet INTERFACE IMPORTED)

@@ -6,6 +6,10 @@
 // slot starts at a resolver that opens the library once, fills all the slots and goes on to the real
 // function with the caller's arguments untouched. A call to an SDL function missing from the list below
 // fails to link: add its name.
+//
+// The jumps are written for x86-64 Linux; other targets (Android, arm64) link SDL2 as usual and compile
+// nothing here (cmake/Dependencies.cmake makes the same choice).
+#if defined(__x86_64__) && defined(__linux__) && !defined(TOVRIK_LINK_SDL)
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -98,10 +102,6 @@ extern "C" __attribute__((visibility("hidden"))) void tovrik_sdl_bind() {
   });
 }
 
-#if !defined(__x86_64__)
-#error "LazySdl.cpp: the jumps are written for x86-64"
-#endif
-
 // The common resolver: the slot's address is on the stack. Saves the argument registers (integer, vector,
 // and %al for variadic calls), binds, restores them and jumps to the real function through the slot. The
 // stack is 16-byte aligned at the call.
@@ -147,3 +147,5 @@ tovrik_sdl_resolve_common:
   jmp *(%r11)
   .size tovrik_sdl_resolve_common, .-tovrik_sdl_resolve_common
 )");
+
+#endif  // x86-64 Linux
