@@ -191,6 +191,7 @@ void PhysicsWorld::Register(Rigidbody* body) {
   if (w.rigidbodies.count(body)) return;
   auto rec = std::make_unique<BodyRec>();
   rec->rb = body;
+  rec->world = &w;
   rec->node = body->node();
   body->_slot = rec.get();
   w.rigidbodies[body] = std::move(rec);

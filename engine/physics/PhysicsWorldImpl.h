@@ -65,6 +65,7 @@ struct ColliderRec {
 
 struct BodyRec {
   Rigidbody* rb = nullptr;     // dynamic or kinematic owner; null for static and trigger records
+  const void* world = nullptr;  // the Impl that registered rb (its slot then points here)
   Rigidbody* owner = nullptr;  // trigger records: the rigidbody the trigger moves with
   Node* node = nullptr;
   std::vector<ColliderRec*> colliders;
@@ -282,6 +283,8 @@ struct PhysicsWorld::Impl {
 
   BodyRec* RecOf(const btCollisionObject* o) const { return o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr; }
   BodyRec* RecOf(const Rigidbody* rb) const {
+    // Velocities and forces ask many times a step: the body's slot names its record without a map search.
+    if (auto* rec = static_cast<BodyRec*>(rb->_slot); rec && rec->world == this) return rec;
     auto it = rigidbodies.find(const_cast<Rigidbody*>(rb));
     return it == rigidbodies.end() ? nullptr : it->second.get();
   }

@@ -74,20 +74,21 @@ glm::vec3 Rigidbody::worldCenterOfMass() const {
   return w && _slot ? w->WorldCenterOfMass(this) : node()->TransformPoint(_centerOfMass);
 }
 
+// The slot first: a body out of the world answers from its own fields without looking the world up.
 glm::vec3 Rigidbody::velocity() const {
-  auto* w = PhysicsWorld::TryCurrent();
-  return w && _slot ? w->Velocity(this) : _velocity;
+  auto* w = _slot ? PhysicsWorld::TryCurrent() : nullptr;
+  return w ? w->Velocity(this) : _velocity;
 }
 void Rigidbody::SetVelocity(const glm::vec3& v) {
-  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->SetVelocity(this, v);
+  if (auto* w = _slot ? PhysicsWorld::TryCurrent() : nullptr) w->SetVelocity(this, v);
   else _velocity = v;
 }
 glm::vec3 Rigidbody::angularVelocity() const {
-  auto* w = PhysicsWorld::TryCurrent();
-  return w && _slot ? w->AngularVelocity(this) : _angularVelocity;
+  auto* w = _slot ? PhysicsWorld::TryCurrent() : nullptr;
+  return w ? w->AngularVelocity(this) : _angularVelocity;
 }
 void Rigidbody::SetAngularVelocity(const glm::vec3& av) {
-  if (auto* w = PhysicsWorld::TryCurrent(); w && _slot) w->SetAngularVelocity(this, av);
+  if (auto* w = _slot ? PhysicsWorld::TryCurrent() : nullptr) w->SetAngularVelocity(this, av);
   else _angularVelocity = av;
 }
 glm::vec3 Rigidbody::GetPointVelocity(const glm::vec3& worldPoint) const {
