@@ -61,7 +61,9 @@ class CrashReporterTest : public ::testing::Test {
   fs::path dir;
 };
 
-[[gnu::noinline]] void WriteThroughNull() {
+// The store through null is the point (the child must die of a real SIGSEGV), so the undefined-behaviour
+// check that would stop it first is off here.
+[[gnu::noinline, gnu::no_sanitize_undefined]] void WriteThroughNull() {
   volatile int* volatile nowhere = nullptr;  // volatile twice: neither the load nor the store may be dropped
   *nowhere = 1;
 }
