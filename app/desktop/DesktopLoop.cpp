@@ -124,13 +124,16 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   syncSize();
   auto& quality = engine.Service<engine::platform::Quality>();
   if (quality.targetFrameRate() < 0) quality.SetTargetFrameRate(60);
-  // The highest tier that holds the frame rate, with a tenth of the frame left for the rest of the system.
+  // The highest tier that holds the frame rate, with a tenth of the frame left for the rest of the system;
+  // it starts where the last session settled (and climbs from there while frames have room to spare).
   std::optional<engine::platform::AutoQuality> autoQuality;
   if (fixedQuality >= 0) {
     quality.SetCeiling(fixedQuality);
     quality.SetLevel(fixedQuality);
   } else {
-    autoQuality.emplace(quality, 0.9 / quality.targetFrameRate());
+    double budget = 0.9 / quality.targetFrameRate();
+    if (settings.qualityLevel >= 0) autoQuality.emplace(quality, budget, settings.qualityLevel);
+    else autoQuality.emplace(quality, budget);
   }
 
   if (!LoadStartScene(engine, scene)) return 1;
@@ -265,7 +268,8 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     // Only drawn frames tell what a tier costs: a kept picture (nothing changed) costs the update alone.
     if (focused && rs.lastFrameRedrawn()) {
       double cost = std::chrono::duration<double>(clock::now() - frameStart).count();
-      if (autoQuality) autoQuality->AddFrame(cost);
+      // A new tier starts its own figures for the closing line.
+      if (autoQuality && autoQuality->AddFrame(cost)) settledCosts.clear();
       bool settled = !autoQuality || autoQuality->settled();
       if (settled && settledCosts.size() < 100000) settledCosts.push_back(cost);
     } else if (focused) {
@@ -292,6 +296,7 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   }
   FlushStore(engine);
   settings.sound = audio::AudioSettings::From(sound);
+  if (autoQuality && autoQuality->chosenLevel() >= 0) settings.qualityLevel = autoQuality->chosenLevel();
   settings.Save(settingsFile);
   return 0;
 }

@@ -17,7 +17,8 @@ inline constexpr const char* DEMO_SCENE = "SampleScene";
 // Alt+Enter toggle full screen, F12 saves a screenshot, F9 switches controller vibration, M switches all
 // sound; losing focus pauses the game (and its sound) and flushes the store. Sound goes to the device SDL
 // opens, with the volumes and mutes of the settings. The quality level is the highest that holds the
-// frame rate, or fixedQuality when it is 0 or more. Returns the process exit code.
+// frame rate, searched from the level the last session chose (kept in the settings), or fixedQuality when
+// it is 0 or more. Returns the process exit code.
 int RunWindow(Boot& boot, const std::string& scene, int fixedQuality = -1);
 
 // Where F12 writes: <pictures>/tovrik-YYYYMMDD-HHMMSS.png (a suffix keeps names unique).

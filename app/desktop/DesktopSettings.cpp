@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
+#include "engine/platform/Quality.h"
 
 namespace app::desktop {
 
@@ -29,6 +30,13 @@ DesktopSettings DesktopSettings::Load(const std::string& file) {
   settings.windowWidth = std::clamp(settings.windowWidth, 180, 7680);
   settings.windowHeight = std::clamp(settings.windowHeight, 320, 7680);
   settings.sound.Clamp();
+  int levels = engine::platform::Quality::levelCount();
+  if (settings.qualityLevel < -1 || settings.qualityLevel >= levels) {
+    engine::Log::Warning("Desktop: settings file " + file + " names quality level " +
+                         std::to_string(settings.qualityLevel) + ", not one of 0 to " + std::to_string(levels - 1) +
+                         "; the automatic choice starts at the top");
+    settings.qualityLevel = -1;
+  }
   return settings;
 }
 

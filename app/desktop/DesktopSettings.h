@@ -12,6 +12,10 @@ struct DesktopSettings {
   bool fullscreen = false;
   bool vibration = true;   // controller rumble for the game's haptic feedback
   audio::AudioSettings sound;  // volumes and mutes (M switches all sound)
+  // The quality level the automatic choice settled on last time, where the next session starts (-1: none
+  // yet, start at the top). Starting there spares the first seconds at levels this machine cannot hold,
+  // and their multisampled targets the process never gives back.
+  int qualityLevel = -1;
 
   template <class V>
   void Visit(V& v) {
@@ -20,10 +24,12 @@ struct DesktopSettings {
     v("fullscreen", fullscreen);
     v("vibration", vibration);
     v("sound", sound);
+    v("qualityLevel", qualityLevel);
   }
 
   // Reads the file; a missing file keeps the defaults, a malformed one is logged and keeps the defaults
-  // for what it could not read. Sizes and volumes are clamped to sensible bounds.
+  // for what it could not read. Sizes and volumes are clamped to sensible bounds;
+  // a quality level that is not one is logged and forgotten.
   static DesktopSettings Load(const std::string& file);
   // Writes atomically (a temporary file renamed over the old one); false (logged) on failure.
   bool Save(const std::string& file) const;

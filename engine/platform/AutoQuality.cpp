@@ -19,10 +19,22 @@ std::string Ms(double seconds) {
 
 }  // namespace
 
-AutoQuality::AutoQuality(Quality& quality, double budgetSeconds) : _quality(quality), _budget(budgetSeconds) {
+AutoQuality::AutoQuality(Quality& quality, double budgetSeconds, int startLevel)
+    : _quality(quality), _budget(budgetSeconds), _lowestFailed(Quality::levelCount()) {
   _window.reserve(WINDOW);
-  _quality.SetCeiling(Quality::levelCount() - 1);
-  _quality.SetLevel(Quality::levelCount() - 1);
+  int level = std::clamp(startLevel, 0, Quality::levelCount() - 1);
+  _quality.SetCeiling(level);
+  _quality.SetLevel(level);
+}
+
+AutoQuality::AutoQuality(Quality& quality, double budgetSeconds)
+    : AutoQuality(quality, budgetSeconds, Quality::levelCount() - 1) {}
+
+void AutoQuality::Change(int level) {
+  _quality.SetCeiling(level);
+  _quality.SetLevel(level);
+  _skip = SKIP_AFTER_CHANGE;
+  _settled = false;
 }
 
 bool AutoQuality::AddFrame(double seconds) {
@@ -36,20 +48,26 @@ bool AutoQuality::AddFrame(double seconds) {
   std::nth_element(_window.begin(), p95, _window.end());
   _lastP95 = *p95;
   _window.clear();
-  if (_lastP95 <= _budget || _quality.level() == 0) {
-    if (!_settled)
-      Log::Info("Quality: \"" + _quality.levelName() + (_lastP95 <= _budget ? "\" holds the frame budget (p95 "
-                                                                             : "\", the lowest, is over budget (p95 ") +
-                Ms(_lastP95) + ")");
-    _settled = true;
-    return false;
+  int level = _quality.level();
+  if (_lastP95 > _budget && level > 0) {
+    _lowestFailed = std::min(_lowestFailed, level);
+    Change(level - 1);
+    _chosen = level - 1;
+    Log::Info("Quality: frames over budget (p95 " + Ms(_lastP95) + "), down to \"" + _quality.levelName() + "\"");
+    return true;
   }
-  int lower = _quality.level() - 1;
-  _quality.SetCeiling(lower);
-  _quality.SetLevel(lower);
-  Log::Info("Quality: frames over budget (p95 " + Ms(_lastP95) + "), down to \"" + _quality.levelName() + "\"");
-  _skip = SKIP_AFTER_CHANGE;
-  return true;
+  if (!_settled)
+    Log::Info("Quality: \"" + _quality.levelName() + (_lastP95 <= _budget ? "\" holds the frame budget (p95 "
+                                                                           : "\", the lowest, is over budget (p95 ") +
+              Ms(_lastP95) + ")");
+  _settled = true;
+  _chosen = level;
+  if (_lastP95 < _budget * STEP_UP_SHARE && level + 1 < _lowestFailed && level + 1 < Quality::levelCount()) {
+    Change(level + 1);
+    Log::Info("Quality: room to spare (p95 " + Ms(_lastP95) + "), trying \"" + _quality.levelName() + "\"");
+    return true;
+  }
+  return false;
 }
 
 }  // namespace engine::platform

@@ -1,6 +1,10 @@
 // The automatic tier choice (frame costs fed by hand) and the tier table it steps through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/platform/AutoQuality.h"
 #include "engine/platform/Quality.h"
@@ -54,6 +58,60 @@ TEST(AutoQualityTest, StopsAtTheLowestLevelOnAMachineThatHoldsNone) {
   EXPECT_TRUE(chooser.settled());
   EXPECT_GT(chooser.lastP95(), BUDGET);
 }
+
+// Windows of frames that all cost the same, from a start level: the level after each window.
+struct ClimbCase {
+  const char* name;
+  int start;
+  std::vector<double> windows;  // one cost per window, in seconds (budget 15 ms, room to spare under 10 ms)
+  std::vector<int> levels;      // the level after each window
+  int chosen;                   // what the next session starts at
+};
+
+class AutoQualityClimbTest : public ::testing::TestWithParam<ClimbCase> {};
+
+TEST_P(AutoQualityClimbTest, StepsUpWithRoomToSpareButNeverBackToALevelThatFailed) {
+  const ClimbCase& c = GetParam();
+  Engine engine;
+  Quality& quality = engine.Service<Quality>();
+  AutoQuality chooser(quality, BUDGET, c.start);
+  ASSERT_EQ(c.windows.size(), c.levels.size());
+  bool changed = true;
+  for (size_t i = 0; i < c.windows.size(); ++i) {
+    if (changed)
+      for (int f = 0; f < AutoQuality::SKIP_AFTER_CHANGE; ++f) chooser.AddFrame(1.0);  // ignored after a change
+    changed = false;
+    for (int f = 0; f < AutoQuality::WINDOW; ++f) changed |= chooser.AddFrame(c.windows[i]);
+    EXPECT_EQ(quality.level(), c.levels[i]) << "after window " << i;
+    EXPECT_EQ(quality.ceiling(), c.levels[i]) << "after window " << i;  // the adaptive controller stays below
+  }
+  EXPECT_EQ(chooser.chosenLevel(), c.chosen);
+}
+
+const int TOP = Quality::levelCount() - 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, AutoQualityClimbTest,
+    ::testing::Values(
+        // A remembered low level on a machine that holds everything climbs to the top and stays there.
+        ClimbCase{"ClimbsToTheTop", 0, std::vector<double>(size_t(TOP) + 2, 0.005),
+                  [] {
+                    std::vector<int> levels;
+                    for (int l = 1; l <= TOP + 2; ++l) levels.push_back(std::min(l, TOP));
+                    return levels;
+                  }(),
+                  TOP},
+        // Room at 1 and 2, level 3 over budget: back to 2, and plenty of room there never tries 3 again.
+        ClimbCase{"FailedLevelIsNotTriedAgain", 1, {0.005, 0.005, 0.030, 0.005, 0.005}, {2, 3, 2, 2, 2}, 2},
+        // Within the budget but without room to spare: no step up.
+        ClimbCase{"NoRoomStaysPut", 2, {0.012, 0.012}, {2, 2}, 2},
+        // A step up not yet proven by a window is not what the next session starts at.
+        ClimbCase{"UnprovenStepUpIsNotChosen", 2, {0.005}, {3}, 2},
+        // Over budget from the start: down one level a window, chosen is where the last step went.
+        ClimbCase{"StepsDownFromARememberedLevel", 4, {0.030, 0.030}, {3, 2}, 2},
+        // A start outside the levels is clamped.
+        ClimbCase{"StartClamped", 99, {0.012}, {TOP}, TOP}),
+    [](const ::testing::TestParamInfo<ClimbCase>& info) { return std::string(info.param.name); });
 
 TEST(RenderTierTest, CostsFallWithTheLevelAndStayWithinTheCaps) {
   int previousCost = 1 << 30;

@@ -1,0 +1,54 @@
+// The desktop settings file: the remembered quality level survives a save, and a stored level that is not
+// one is forgotten without losing the rest of the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/desktop/DesktopSettings.h"
+#include "engine/platform/TemporaryFolder.h"
+
+using app::desktop::DesktopSettings;
+
+namespace {
+
+struct StoredLevel {
+  const char* name;
+  const char* text;  // the file
+  int level;         // what Load gives
+};
+
+class DesktopSettingsQualityTest : public ::testing::TestWithParam<StoredLevel> {};
+
+TEST_P(DesktopSettingsQualityTest, KeepsAValidLevelAndForgetsAnyOther) {
+  std::string dir = engine::platform::MakeTemporaryFolder("desktop-settings");
+  std::string file = DesktopSettings::FileIn(dir);
+  std::ofstream(file) << GetParam().text;
+  DesktopSettings settings = DesktopSettings::Load(file);
+  EXPECT_EQ(settings.qualityLevel, GetParam().level);
+  EXPECT_FALSE(settings.vibration);  // the rest of the file is still read
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DesktopSettingsQualityTest,
+    ::testing::Values(StoredLevel{"None", R"({"vibration": false})", -1},
+                      StoredLevel{"Lowest", R"({"vibration": false, "qualityLevel": 0})", 0},
+                      StoredLevel{"Top", R"({"vibration": false, "qualityLevel": 5})", 5},
+                      StoredLevel{"AboveTheTop", R"({"vibration": false, "qualityLevel": 6})", -1},
+                      StoredLevel{"Negative", R"({"vibration": false, "qualityLevel": -7})", -1},
+                      StoredLevel{"NotANumber", R"({"vibration": false, "qualityLevel": "High"})", -1}),
+    [](const ::testing::TestParamInfo<StoredLevel>& info) { return std::string(info.param.name); });
+
+TEST(DesktopSettingsTest, TheChosenLevelSurvivesASave) {
+  std::string dir = engine::platform::MakeTemporaryFolder("desktop-settings");
+  std::string file = DesktopSettings::FileIn(dir);
+  DesktopSettings settings;
+  settings.qualityLevel = 2;
+  ASSERT_TRUE(settings.Save(file));
+  EXPECT_EQ(DesktopSettings::Load(file).qualityLevel, 2);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
