@@ -10,6 +10,7 @@
 #include "app/desktop/DesktopLoop.h"
 #include "app/desktop/Showcase.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Quality.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
@@ -21,6 +22,11 @@
 
 namespace {
 
+// The demo draws at the look the levels were made with unless told otherwise: its peak memory is set at
+// start-up (the GL driver and its compiler), a lower level saves only a few megabytes and shows in the
+// stills.
+constexpr int DEMO_QUALITY = engine::platform::Quality::DEFAULT_LEVEL;
+
 struct DemoOptions {
   std::string out;
   int levels = 3;           // the first levels, played with their stored solutions
@@ -30,6 +36,7 @@ struct DemoOptions {
   int width = 720;
   int height = 1280;
   bool gif = true;
+  int quality = DEMO_QUALITY;
 };
 
 // Keeps every third drawn frame, downscaled on the GPU and packed, for the replay GIF.
@@ -83,6 +90,9 @@ bool StartPictures(engine::RenderSystem& rs, const DemoOptions& options) {
     return false;
   }
   rs.SetSize(options.width, options.height);
+  auto& quality = engine::platform::Quality::Current();
+  quality.SetCeiling(options.quality);
+  quality.SetLevel(options.quality);
   return true;
 }
 
@@ -239,6 +249,9 @@ app::CommandRegistrar registrar({"demo", "Play offscreen and write screenshots a
                                        ->check(app::Positive(app::MAX_GAME_SECONDS));
                                    sub.add_option("--fps", options->fps, "Frames per second of the virtual clock")->check(app::Positive(app::MAX_FPS));
                                    app::AddPictureSize(sub, options->width, options->height);
+                                   sub.add_option("--quality", options->quality,
+                                                  "Draw at this quality level (0 lowest to 5 highest)")
+                                       ->check(app::Within(0, engine::platform::Quality::levelCount() - 1));
                                    sub.add_flag("!--no-gif", options->gif, "Do not write the replay GIF");
                                    return [options, &common]() -> int { return RunDemo(*options, common); };
                                  },
