@@ -11,6 +11,7 @@
 #include "core/managers/GameManager.h"
 #include "game/data/GameDynamicDataContainer.h"
 #include "tests/support/GameTest.h"
+#include "tests/support/ManagerNames.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ using GMTest = tests::GameTest;
 TEST_F(GMTest, StartUpRegistersTheFrameworkThenTheGameInOrder) {
   auto* root = GameManager::instance;
   ASSERT_NE(root, nullptr);
-  std::vector<std::string> names;
-  // Entries under their exact type are the registrations; the others come from base-type lookups.
-  for (auto& [type, manager] : root->managers())
-    if (type == std::type_index(typeid(*manager))) names.push_back(ru::tovrik::core::FullTypeName(typeid(*manager)));
+  std::vector<std::string> names = tests::RegisteredManagerNames(*root);
   std::vector<std::string> expected = {
       "ru.tovrik.core.Managers.RoutineManager",
       "TovrikCore.Scripts.ru.tovrik.core.Managers.LocalizationManager",

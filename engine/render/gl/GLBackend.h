@@ -214,7 +214,6 @@ class GLBackend final : public RenderBackend {
   std::vector<GLRenderTexture> _readbackChain;  // scaled read-back: halvings, then the wanted size
   GLuint _shadowFbo = 0, _shadowMap = 0;
   int _shadowSize = 0;
-  bool _shadowReady = false;
   uint64_t _shadowKey = 0;  // of what the shadow map holds (casters, their meshes, the light, every transform)
   glm::mat4 _lightViewProj{1.0f};
 

@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/support/FrameworkTest.h"
+#include "tests/support/ManagerNames.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ using GameManagerTest = tests::FrameworkTest;
 TEST_F(GameManagerTest, StartUpRegistersInOrder) {
   auto* root = GameManager::instance;
   ASSERT_NE(root, nullptr);
-  std::vector<std::string> names;
-  // Entries under their exact type are the registrations; the others come from base-type lookups.
-  for (auto& [type, manager] : root->managers())
-    if (type == std::type_index(typeid(*manager))) names.push_back(ru::tovrik::core::FullTypeName(typeid(*manager)));
+  std::vector<std::string> names = tests::RegisteredManagerNames(*root);
   std::vector<std::string> expected = {
       "ru.tovrik.core.Managers.RoutineManager",
       "TovrikCore.Scripts.ru.tovrik.core.Managers.LocalizationManager",
