@@ -53,7 +53,13 @@ PhysicsWorld* PhysicsWorld::TryCurrent() {
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<Impl>(engine, this)) {
   Impl& w = *_impl;
-  w.config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (4.4 MB, every page
+  // written at construction); the densest level peaks at 40 manifolds and 69 algorithms. Past a pool's
+  // end Bullet takes from the heap, so a larger scene only pays an allocation per extra pair.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPoolSize;
+  w.config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   w.dispatcher = std::make_unique<btCollisionDispatcher>(w.config.get());
   w.dispatcher->setNearCallback(&NearCallback);
   w.broadphase = std::make_unique<btDbvtBroadphase>();

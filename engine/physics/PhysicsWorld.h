@@ -37,6 +37,10 @@ class PhysicsWorld final : public EngineService {
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
 
+  // Contact manifolds and pair algorithms kept ready in pools; pairs beyond them are allocated one by one.
+  static constexpr int kManifoldPoolSize = 256;
+  static constexpr int kAlgorithmPoolSize = 256;
+
   // The current engine's world if it exists (null without an engine or before the first body).
   static PhysicsWorld* TryCurrent();
 

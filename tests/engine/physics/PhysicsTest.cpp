@@ -92,6 +92,25 @@ TEST_F(PhysicsTest, BoxFallsAndLandsOnTheStaticFloor) {
   EXPECT_TRUE(rec->exits.empty());
 }
 
+// More touching pairs than the world keeps pooled: the extra manifolds and algorithms come from the heap
+// and every box still lands, rests and reports its contact.
+TEST_F(PhysicsTest, MoreContactPairsThanThePoolsHoldStillCollide) {
+  Box("Floor", {0, -0.5f, 0}, {60, 1, 60}, false);
+  const int side = 18;  // 324 boxes, each on the floor: above both pool sizes
+  static_assert(side * side > PhysicsWorld::kManifoldPoolSize && side * side > PhysicsWorld::kAlgorithmPoolSize);
+  std::vector<Node*> boxes;
+  std::vector<ContactRecorder*> recorders;
+  for (int i = 0; i < side * side; ++i) {
+    boxes.push_back(Box("Box", {(i % side) * 2.0f - side, 1.0f, (i / side) * 2.0f - side}, {1, 1, 1}, true));
+    recorders.push_back(boxes.back()->AddComponent<ContactRecorder>());
+  }
+  engine.RunFor(1.5);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_NEAR(boxes[i]->position().y, 0.5f, 0.05f) << "box " << i;
+    EXPECT_EQ(recorders[i]->enters.size(), 1u) << "box " << i;
+  }
+}
+
 TEST_F(PhysicsTest, ContactsReachTheRigidbodyNodeOfAChildCollider) {
   Floor();
   Node* body = Node::Create("Body");
