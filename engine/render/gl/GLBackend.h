@@ -177,6 +177,8 @@ class GLBackend final : public RenderBackend {
   // Runs OnGUI of every behaviour into the immediate-mode pass's draw data (every frame, drawn or not);
   // a digest of what it would draw.
   uint64_t BuildImmediateMode(const RenderSystem::Frame& frame);
+  // The pass's GL program and font texture, made when a frame first draws something (`data`: that frame).
+  void MakeImmediateModeDevice(ImDrawData* data);
   void DrawImmediateMode();
   void UiQuadVertices(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& color);
   void UiText(const engine::UiText& text);
@@ -192,6 +194,7 @@ class GLBackend final : public RenderBackend {
   SDL_GLContext _context = nullptr;
   bool _visible = false;
   bool _imgui = false;
+  bool _imguiDevice = false;  // the pass's GL program and font texture exist
   ImGuiContext* _imguiContext = nullptr;
   ImDrawData* _imguiData = nullptr;  // of this frame's immediate-mode pass (null: nothing to draw)
   uint64_t _lastDigest = 0;                 // of the frame the targets hold

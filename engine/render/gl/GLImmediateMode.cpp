@@ -25,7 +25,24 @@ void GLBackend::InitImmediateMode() {
   ImGui::StyleColorsDark();
   _imgui = ImGui_ImplSDL2_InitForOpenGL(_window, _context) && ImGui_ImplOpenGL3_Init("#version 330 core");
   if (!_imgui) Log::Warning("RenderSystem: immediate-mode pass unavailable");
+  // The glyphs are baked now (a frame needs them to lay out text) and the font file's copy is let go;
+  // the pass's GL program and font texture wait for the first frame that draws something.
+  if (_imgui) {
+    io.Fonts->Build();
+    io.Fonts->ClearInputData();
+  }
   if (previous) ImGui::SetCurrentContext(previous);
+}
+
+void GLBackend::MakeImmediateModeDevice(ImDrawData* data) {
+  ImGui_ImplOpenGL3_NewFrame();  // compiles the pass's program and uploads the font texture
+  ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+  // This frame's commands were recorded before the atlas had a texture: theirs is the atlas's.
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer)
+      if (!cmd.TextureId) cmd.TextureId = fonts.TexID;
+  fonts.ClearTexData();  // the GPU holds the pixels now
+  _imguiDevice = true;
 }
 
 void GLBackend::ShutdownImmediateMode() {
@@ -59,7 +76,7 @@ uint64_t GLBackend::BuildImmediateMode(const RenderSystem::Frame& frame) {
   if (!_imgui) return 0;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(_imguiContext);
-  ImGui_ImplOpenGL3_NewFrame();
+  if (_imguiDevice) ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(float(_outWidth), float(_outHeight));
@@ -81,6 +98,7 @@ uint64_t GLBackend::BuildImmediateMode(const RenderSystem::Frame& frame) {
     for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
   };
   if (data && data->CmdListsCount > 0) {
+    if (!_imguiDevice) MakeImmediateModeDevice(data);
     _imguiData = data;
     for (int i = 0; i < data->CmdListsCount; ++i) {
       const ImDrawList* list = data->CmdLists[i];

@@ -1,4 +1,7 @@
 // The UI draw list, screen overlays and text, drawn above the scene.
+#include <imgui.h>
+
+#include "engine/core/Behaviour.h"
 #include "engine/render/Font.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/Texture.h"
@@ -14,6 +17,31 @@ class UiRenderTest : public RenderFixture {
     engine->AddPhaseCallback(FramePhase::Render, RenderSystem::UI_FILL_PRIORITY, [this, fill] { fill(rs().uiDrawList()); });
   }
 };
+
+// Draws a filled square into the immediate-mode pass from a given frame on.
+class SquareOnGui : public Behaviour {
+ public:
+  int frame = 0, firstDrawnFrame = 2;
+  void OnGUI() override {
+    if (++frame < firstDrawnFrame) return;
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(10, 10), ImVec2(40, 40), IM_COL32(255, 255, 0, 255));
+  }
+};
+
+// The pass makes its program and font texture only when a frame first draws something; that frame and
+// the ones after show what it drew (its fills sample the font texture's white texel).
+TEST_F(UiRenderTest, ImmediateModeDrawsFromTheFirstFrameThatDrawsSomething) {
+  MakeCamera({0, 0, 1, 1});
+  Node::Create("Gui")->AddComponent<SquareOnGui>();
+  Frame();
+  EXPECT_TRUE(Near(At(25, H - 25), {0, 0, 255, 255}));  // nothing drawn yet
+  for (int frame = 2; frame <= 3; ++frame) {
+    Frame();
+    SavePng("immediate_mode_" + std::to_string(frame));
+    EXPECT_TRUE(Near(At(25, H - 25), {255, 255, 0, 255})) << "frame " << frame;
+    EXPECT_TRUE(Near(At(60, H - 60), {0, 0, 255, 255})) << "frame " << frame;
+  }
+}
 
 TEST_F(UiRenderTest, HalfTransparentQuadBlendsOverTheScene) {
   MakeCamera({0, 0, 1, 1});
