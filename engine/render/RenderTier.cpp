@@ -14,12 +14,14 @@ RenderTier RenderTier::ForLevel(int level, int msaaCap, int shadowMapSize) {
   };
   // "High" (the default) is the full look the levels were made with; above it only edges get smoother and
   // shadows sharper. Going down, the multisampled target and the 9-tap shadow lookups go first (on a
-  // software rasteriser they are most of a frame), shadows next (they show where a body lands), and only
-  // the lowest level draws fewer pixels than the window has.
+  // software rasteriser they are most of a frame), then the shadows themselves: even one lookup a pixel
+  // costs about half of a frame without them, and the figures keep their blob shadows, so where a body
+  // lands still reads. "Low" keeps every pixel of the window (sharp text and buttons); only the lowest
+  // level draws fewer.
   static constexpr Row rows[] = {
       {0, 0.0f, 1, 0.67f},  // Very Low
-      {0, 0.25f, 1, 1.0f},  // Low
-      {2, 0.5f, 4, 1.0f},   // Medium
+      {0, 0.0f, 1, 1.0f},   // Low
+      {0, 0.5f, 1, 1.0f},   // Medium
       {4, 1.0f, 9, 1.0f},   // High
       {8, 1.0f, 9, 1.0f},   // Very High
       {8, 2.0f, 9, 1.0f},   // Ultra

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "engine/platform/Quality.h"
+#include "engine/render/RenderTier.h"
 #include "engine/render/Texture.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -235,8 +236,8 @@ class ShadowTest : public RenderFixture {
   MeshRenderer* box = nullptr;
 };
 
-// Its shadow darkens part of the floor at every level with a shadow map, and nowhere at the lowest level
-// or on a floor that receives none.
+// Its shadow darkens part of the floor at every level with a shadow map, and nowhere at the levels without
+// one or on a floor that receives none.
 TEST_F(ShadowTest, FallsOnTheFloorAtEveryLevelWithAShadowMap) {
   auto floorSpread = [&] { return FloorSpread(); };
   auto& quality = engine->Service<platform::Quality>();
@@ -245,7 +246,7 @@ TEST_F(ShadowTest, FallsOnTheFloorAtEveryLevelWithAShadowMap) {
     floor->receiveShadows = true;
     Frame();
     SavePng("shadow_level" + std::to_string(level));
-    if (level == 0) EXPECT_LT(floorSpread(), 6) << rs().tierDescription();
+    if (RenderTier::ForLevel(level, 4, 2048).shadowMapSize == 0) EXPECT_LT(floorSpread(), 6) << rs().tierDescription();
     else EXPECT_GT(floorSpread(), 25) << rs().tierDescription();
     floor->receiveShadows = false;
     Frame();
