@@ -25,6 +25,7 @@
 #include "engine/platform/Quality.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "packages/audio/AudioSystem.h"
 #include "packages/haptics/HapticsService.h"
@@ -131,9 +132,8 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     quality.SetCeiling(fixedQuality);
     quality.SetLevel(fixedQuality);
   } else {
-    double budget = 0.9 / quality.targetFrameRate();
-    if (settings.qualityLevel >= 0) autoQuality.emplace(quality, budget, settings.qualityLevel);
-    else autoQuality.emplace(quality, budget);
+    autoQuality.emplace(quality, 0.9 / quality.targetFrameRate(),
+                        engine::platform::AutoQuality::Memory{settings.qualityLevel, settings.qualityHeldBack});
   }
 
   if (!LoadStartScene(engine, scene)) return 1;
@@ -170,6 +170,12 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     engine.SendApplicationPause(!on);
     if (!on) FlushStore(engine);
   };
+
+  // A loading scene's first frames (new meshes, first draws) say nothing about the tier.
+  engine::EventToken restartQuality = 0;
+  if (autoQuality)
+    restartQuality =
+        engine.scenes().sceneLoaded.Add([&](engine::Scene*, engine::LoadSceneMode) { autoQuality->Restart(); });
 
   using clock = std::chrono::steady_clock;
   std::vector<double> settledCosts;  // drawn frames' costs once the tier is chosen, for the closing log line
@@ -283,8 +289,19 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
   }
+  engine.scenes().sceneLoaded.Remove(restartQuality);
   engine.SendApplicationQuit();
   if (!settledCosts.empty()) {
+    // The quietest and the busiest window of the run as well: on a shared machine the best window tells
+    // what the tier costs, the worst what a player may meet.
+    std::vector<double> windowP95, windowMedian;
+    const size_t window = engine::platform::AutoQuality::WINDOW;
+    for (size_t start = 0; start + window <= settledCosts.size(); start += window) {
+      std::vector<double> costs(settledCosts.begin() + long(start), settledCosts.begin() + long(start + window));
+      std::sort(costs.begin(), costs.end());
+      windowP95.push_back(costs[window * 95 / 100] * 1000.0);
+      windowMedian.push_back(costs[window / 2] * 1000.0);
+    }
     std::sort(settledCosts.begin(), settledCosts.end());
     auto at = [&](double q) { return 1000.0 * settledCosts[size_t(q * double(settledCosts.size() - 1))]; };
     char line[200];
@@ -293,10 +310,21 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
                   "picture before)",
                   settledCosts.size(), quality.levelName().c_str(), at(0.5), at(0.95), at(1.0), keptFrames);
     engine::Log::Info(line);
+    if (!windowP95.empty()) {
+      auto [best, worst] = std::minmax_element(windowP95.begin(), windowP95.end());
+      std::snprintf(line, sizeof line,
+                    "Desktop: %zu windows of %zu frames: p95 best %.1f ms, worst %.1f ms; median best %.1f ms",
+                    windowP95.size(), window, *best, *worst,
+                    *std::min_element(windowMedian.begin(), windowMedian.end()));
+      engine::Log::Info(line);
+    }
   }
   FlushStore(engine);
   settings.sound = audio::AudioSettings::From(sound);
-  if (autoQuality && autoQuality->chosenLevel() >= 0) settings.qualityLevel = autoQuality->chosenLevel();
+  if (autoQuality) {
+    settings.qualityLevel = autoQuality->memory().level;
+    settings.qualityHeldBack = autoQuality->memory().heldBack;
+  }
   settings.Save(settingsFile);
   return 0;
 }

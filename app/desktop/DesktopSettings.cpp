@@ -34,8 +34,14 @@ DesktopSettings DesktopSettings::Load(const std::string& file) {
   if (settings.qualityLevel < -1 || settings.qualityLevel >= levels) {
     engine::Log::Warning("Desktop: settings file " + file + " names quality level " +
                          std::to_string(settings.qualityLevel) + ", not one of 0 to " + std::to_string(levels - 1) +
-                         "; the automatic choice starts at the top");
+                         "; the automatic choice starts as on a first start");
     settings.qualityLevel = -1;
+  }
+  if (settings.qualityHeldBack < -1 || settings.qualityHeldBack >= levels) {
+    engine::Log::Warning("Desktop: settings file " + file + " holds back quality level " +
+                         std::to_string(settings.qualityHeldBack) + ", not one of 0 to " + std::to_string(levels - 1) +
+                         "; none is held back");
+    settings.qualityHeldBack = -1;
   }
   return settings;
 }

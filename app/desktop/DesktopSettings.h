@@ -13,9 +13,10 @@ struct DesktopSettings {
   bool vibration = true;   // controller rumble for the game's haptic feedback
   audio::AudioSettings sound;  // volumes and mutes (M switches all sound)
   // The quality level the automatic choice settled on last time, where the next session starts (-1: none
-  // yet, start at the top). Starting there spares the first seconds at levels this machine cannot hold,
-  // and their multisampled targets the process never gives back.
+  // yet, a first start), and the lowest level that went over budget and has not held since (-1: none),
+  // which the next session tries only after a long spell of frames with room to spare.
   int qualityLevel = -1;
+  int qualityHeldBack = -1;
 
   template <class V>
   void Visit(V& v) {
@@ -25,6 +26,7 @@ struct DesktopSettings {
     v("vibration", vibration);
     v("sound", sound);
     v("qualityLevel", qualityLevel);
+    v("qualityHeldBack", qualityHeldBack);
   }
 
   // Reads the file; a missing file keeps the defaults, a malformed one is logged and keeps the defaults

@@ -19,22 +19,56 @@ std::string Ms(double seconds) {
 
 }  // namespace
 
-AutoQuality::AutoQuality(Quality& quality, double budgetSeconds, int startLevel)
-    : _quality(quality), _budget(budgetSeconds), _lowestFailed(Quality::levelCount()) {
+AutoQuality::AutoQuality(Quality& quality, double budgetSeconds, Memory memory)
+    : _quality(quality), _budget(budgetSeconds), _levels(Quality::levelCount()) {
   _window.reserve(WINDOW);
-  int level = std::clamp(startLevel, 0, Quality::levelCount() - 1);
+  int top = _levels - 1;
+  bool remembered = memory.level >= 0;
+  int level = remembered ? std::min(memory.level, top) : FIRST_START_LEVEL;
+  _chosen = remembered ? level : -1;
+  _heldBack = memory.heldBack > level && memory.heldBack <= top ? memory.heldBack : _levels;
   _quality.SetCeiling(level);
   _quality.SetLevel(level);
+  Log::Info("Quality: starting at \"" + _quality.levelName() + "\" (" +
+            (remembered ? "where the last session settled" : "first start") +
+            (_heldBack < _levels ? ", \"" + Quality::names()[size_t(_heldBack)] + "\" held back" : std::string()) +
+            ")");
 }
-
-AutoQuality::AutoQuality(Quality& quality, double budgetSeconds)
-    : AutoQuality(quality, budgetSeconds, Quality::levelCount() - 1) {}
 
 void AutoQuality::Change(int level) {
   _quality.SetCeiling(level);
   _quality.SetLevel(level);
   _skip = SKIP_AFTER_CHANGE;
   _settled = false;
+  _roomStreak = 0;
+  _window.clear();
+}
+
+void AutoQuality::Restart() {
+  _skip = SKIP_AFTER_CHANGE;
+  _window.clear();
+}
+
+bool AutoQuality::StepDown(int level, int steps) {
+  if (level < _heldBack) {
+    _heldBack = level;
+    _retryWait = RETRY_WINDOWS;
+  } else {
+    _retryWait *= 2;  // a retry failed again: wait twice as long before the next
+  }
+  int to = std::max(0, level - steps);
+  Change(to);
+  _chosen = to;
+  Log::Info("Quality: frames over budget (p95 " + Ms(_lastP95) + "), down to \"" + _quality.levelName() + "\"");
+  return true;
+}
+
+bool AutoQuality::StepUp(int level) {
+  bool retry = level + 1 == _heldBack;
+  Change(level + 1);
+  Log::Info("Quality: room to spare (p95 " + Ms(_lastP95) + "), " + (retry ? "trying again \"" : "trying \"") +
+            _quality.levelName() + "\"");
+  return true;
 }
 
 bool AutoQuality::AddFrame(double seconds) {
@@ -49,24 +83,21 @@ bool AutoQuality::AddFrame(double seconds) {
   _lastP95 = *p95;
   _window.clear();
   int level = _quality.level();
-  if (_lastP95 > _budget && level > 0) {
-    _lowestFailed = std::min(_lowestFailed, level);
-    Change(level - 1);
-    _chosen = level - 1;
-    Log::Info("Quality: frames over budget (p95 " + Ms(_lastP95) + "), down to \"" + _quality.levelName() + "\"");
-    return true;
-  }
+  if (_lastP95 > _budget && level > 0) return StepDown(level, _lastP95 > 2.0 * _budget ? 2 : 1);
   if (!_settled)
     Log::Info("Quality: \"" + _quality.levelName() + (_lastP95 <= _budget ? "\" holds the frame budget (p95 "
                                                                            : "\", the lowest, is over budget (p95 ") +
               Ms(_lastP95) + ")");
   _settled = true;
   _chosen = level;
-  if (_lastP95 < _budget * STEP_UP_SHARE && level + 1 < _lowestFailed && level + 1 < Quality::levelCount()) {
-    Change(level + 1);
-    Log::Info("Quality: room to spare (p95 " + Ms(_lastP95) + "), trying \"" + _quality.levelName() + "\"");
-    return true;
+  if (level == _heldBack) {  // a retried level held: it is no longer held back
+    _heldBack = _levels;
+    _retryWait = RETRY_WINDOWS;
   }
+  _roomStreak = _lastP95 < _budget * STEP_UP_SHARE ? _roomStreak + 1 : 0;
+  if (level + 1 >= _levels) return false;
+  if (level + 1 == _heldBack) return _roomStreak >= _retryWait && StepUp(level);
+  if (_lastP95 < _budget * CLEAR_SHARE || _roomStreak >= ROOM_WINDOWS) return StepUp(level);
   return false;
 }
 

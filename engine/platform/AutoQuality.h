@@ -5,48 +5,77 @@ namespace engine::platform {
 
 class Quality;
 
-// Finds the highest quality level this machine draws within the frame budget. It starts at a given level
-// (the one it chose in an earlier session, or the top). Whenever the 95th percentile of a window of frames
-// costs more than the budget it steps the level down and lowers the ceiling with it (so the adaptive
-// controller cannot raise it back into dropped frames); that level has failed and is not tried again in
-// this session. A window with clear headroom (95th percentile under STEP_UP_SHARE of the budget) steps one
-// level up, unless that level has failed: a start below what the machine holds still climbs to it. The
-// frames right after a change are skipped (new targets, first draws). It keeps watching after it has
-// settled, so a heavier scene later still steps down.
+// Finds the highest quality level this machine draws within the frame budget, without changing the
+// picture under the player more than it must. It judges windows of WINDOW drawn frames by their 95th
+// percentile (the frames right after a change of level or scene are skipped: new targets, first draws,
+// loading):
+// - over the budget: one level down (two when the window cost more than twice the budget). The level
+//   that failed is held back: it is tried again only after RETRY_WINDOWS windows in a row with room to
+//   spare below it, and that wait doubles each time it fails again, so a borderline level cannot flip
+//   back and forth. The held-back level is remembered for the next session too.
+// - with room to spare (under STEP_UP_SHARE of the budget in ROOM_WINDOWS windows in a row, or under
+//   CLEAR_SHARE in one): one level up, unless that level is held back.
+// A first start (nothing remembered) begins at FIRST_START_LEVEL and climbs from there: a level this
+// machine cannot hold would show seconds of dropped frames while it stepped down, and the targets of the
+// top levels raise the process's memory for good. It keeps watching after it has settled, so a heavier
+// scene later still steps down. The level it sets is also the ceiling of Quality (the adaptive controller
+// cannot raise the level into dropped frames).
 class AutoQuality final {
  public:
   static constexpr int WINDOW = 60;
   static constexpr int SKIP_AFTER_CHANGE = 20;
-  // Two thirds of a budget of 0.9 frames is 0.6 of the frame: the level above costs well under twice as
-  // much on every tier, so it has a fair chance of fitting.
-  static constexpr double STEP_UP_SHARE = 2.0 / 3.0;
+  // "Low": cheap enough for a software rasteriser, so the first seconds are smooth everywhere.
+  static constexpr int FIRST_START_LEVEL = 1;
+  // A level costs up to about 1.6 times the one below it: under 0.6 of the budget the next one fits.
+  static constexpr double STEP_UP_SHARE = 0.6;
+  static constexpr int ROOM_WINDOWS = 2;
+  // Under this share one window is proof enough (a strong machine climbs a level a window).
+  static constexpr double CLEAR_SHARE = 0.35;
+  // About half a minute of frames with room before a held-back level is tried again (a failed retry
+  // costs one window of dropped frames, so it is rare, not never: the machine may have been busy).
+  static constexpr int RETRY_WINDOWS = 30;
 
-  // budgetSeconds: what one frame may cost (work only, not the pacing sleep). startLevel is clamped to the
-  // valid levels.
-  AutoQuality(Quality& quality, double budgetSeconds, int startLevel);
-  AutoQuality(Quality& quality, double budgetSeconds);  // starts at the top level
+  // What a session leaves for the next (kept in the desktop settings).
+  struct Memory {
+    int level = -1;     // where to start; -1: never measured (a first start)
+    int heldBack = -1;  // the lowest level that went over budget and has not held since; -1: none
+  };
 
-  // One frame's cost in seconds; true when it changed the level.
+  // budgetSeconds: what one frame may cost (work only, not the pacing sleep). Levels outside the valid
+  // range are clamped; a held-back level at or below the start is ignored.
+  AutoQuality(Quality& quality, double budgetSeconds, Memory memory);
+
+  // One drawn frame's cost in seconds; true when it changed the level.
   bool AddFrame(double seconds);
+  // The picture starts over (a scene was loaded): its first frames and the window begun so far do not
+  // count.
+  void Restart();
   // True once a whole window fitted the budget at the current level (or the level is the lowest).
   bool settled() const { return _settled; }
   // The 95th percentile of the last full window (seconds; 0 before the first).
   double lastP95() const { return _lastP95; }
-  // The level to start at next time: the last one a window fitted at, or the one the last step down went
-  // to; -1 before a window was measured. A step up counts once a window fits there.
-  int chosenLevel() const { return _chosen; }
+  // What the next session starts from: level is the last one a window fitted at, or the one the last
+  // step down went to (a step up counts once a window fits there); unchanged from the start when no
+  // window was measured.
+  Memory memory() const { return {_chosen, _heldBack < _levels ? _heldBack : -1}; }
+  int heldBack() const { return _heldBack < _levels ? _heldBack : -1; }
 
  private:
   Quality& _quality;
   double _budget;
+  int _levels;
   int _skip = SKIP_AFTER_CHANGE;
   bool _settled = false;
   double _lastP95 = 0.0;
-  int _lowestFailed;  // levels from here up went over the budget in this session
-  int _chosen = -1;
+  int _chosen;
+  int _heldBack;          // _levels: none
+  int _roomStreak = 0;    // windows in a row under STEP_UP_SHARE at the current level
+  int _retryWait = RETRY_WINDOWS;  // room windows in a row before the held-back level is tried again
   std::vector<double> _window;
 
   void Change(int level);
+  bool StepDown(int level, int steps);
+  bool StepUp(int level);
 };
 
 }  // namespace engine::platform

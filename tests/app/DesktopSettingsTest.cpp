@@ -1,4 +1,4 @@
-// The desktop settings file: the remembered quality level survives a save, and a stored level that is not
+// The desktop settings file: the remembered quality level (and the one held back) survives a save, and a stored level that is not
 // one is forgotten without losing the rest of the file.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@ struct StoredLevel {
   const char* name;
   const char* text;  // the file
   int level;         // what Load gives
+  int heldBack = -1;
 };
 
 class DesktopSettingsQualityTest : public ::testing::TestWithParam<StoredLevel> {};
@@ -27,6 +28,7 @@ TEST_P(DesktopSettingsQualityTest, KeepsAValidLevelAndForgetsAnyOther) {
   std::ofstream(file) << GetParam().text;
   DesktopSettings settings = DesktopSettings::Load(file);
   EXPECT_EQ(settings.qualityLevel, GetParam().level);
+  EXPECT_EQ(settings.qualityHeldBack, GetParam().heldBack);
   EXPECT_FALSE(settings.vibration);  // the rest of the file is still read
   std::filesystem::remove_all(dir);
 }
@@ -38,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredLevel{"Top", R"({"vibration": false, "qualityLevel": 5})", 5},
                       StoredLevel{"AboveTheTop", R"({"vibration": false, "qualityLevel": 6})", -1},
                       StoredLevel{"Negative", R"({"vibration": false, "qualityLevel": -7})", -1},
-                      StoredLevel{"NotANumber", R"({"vibration": false, "qualityLevel": "High"})", -1}),
+                      StoredLevel{"NotANumber", R"({"vibration": false, "qualityLevel": "High"})", -1},
+                      StoredLevel{"HeldBack", R"({"vibration": false, "qualityLevel": 0, "qualityHeldBack": 1})", 0, 1},
+                      StoredLevel{"HeldBackAboveTheTop", R"({"vibration": false, "qualityLevel": 0, "qualityHeldBack": 9})", 0, -1}),
     [](const ::testing::TestParamInfo<StoredLevel>& info) { return std::string(info.param.name); });
 
 TEST(DesktopSettingsTest, TheChosenLevelSurvivesASave) {
@@ -46,8 +50,10 @@ TEST(DesktopSettingsTest, TheChosenLevelSurvivesASave) {
   std::string file = DesktopSettings::FileIn(dir);
   DesktopSettings settings;
   settings.qualityLevel = 2;
+  settings.qualityHeldBack = 3;
   ASSERT_TRUE(settings.Save(file));
   EXPECT_EQ(DesktopSettings::Load(file).qualityLevel, 2);
+  EXPECT_EQ(DesktopSettings::Load(file).qualityHeldBack, 3);
   std::filesystem::remove_all(dir);
 }
 

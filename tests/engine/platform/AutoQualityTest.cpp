@@ -16,102 +16,120 @@ using platform::Quality;
 
 namespace {
 
-constexpr double BUDGET = 0.015;
+constexpr double BUDGET = 0.015;  // room to spare under 9 ms, clear room under 5.25 ms
+const int TOP = Quality::levelCount() - 1;
 
-// Feeds the frames skipped after a change and one whole window, `slow` of them over the budget.
-bool FeedWindow(AutoQuality& chooser, int slow) {
+// Feeds one whole window at one cost; after a change of level the skipped frames come first, at a cost
+// that would fail any window if they counted.
+bool FeedWindow(AutoQuality& chooser, double cost, bool afterChange) {
+  if (afterChange)
+    for (int i = 0; i < AutoQuality::SKIP_AFTER_CHANGE; ++i) chooser.AddFrame(1.0);
   bool changed = false;
-  for (int i = 0; i < AutoQuality::SKIP_AFTER_CHANGE; ++i) changed |= chooser.AddFrame(1.0);  // ignored
-  for (int i = 0; i < AutoQuality::WINDOW; ++i) changed |= chooser.AddFrame(i < slow ? 0.030 : 0.010);
+  for (int i = 0; i < AutoQuality::WINDOW; ++i) changed |= chooser.AddFrame(cost);
   return changed;
 }
 
-TEST(AutoQualityTest, StepsDownFromTheTopUntilAWindowFitsAndCapsTheAdaptiveController) {
-  Engine engine;
-  Quality& quality = engine.Service<Quality>();
-  AutoQuality chooser(quality, BUDGET);
-  int top = Quality::levelCount() - 1;
-  EXPECT_EQ(quality.level(), top);
-  EXPECT_TRUE(FeedWindow(chooser, AutoQuality::WINDOW));  // all slow
-  EXPECT_EQ(quality.level(), top - 1);
-  EXPECT_TRUE(FeedWindow(chooser, 10));  // one frame in six slow: the 95th percentile is over
-  EXPECT_EQ(quality.level(), top - 2);
-  EXPECT_FALSE(chooser.settled());
-  EXPECT_FALSE(FeedWindow(chooser, 2));  // a few slow frames (a scene load) are within the 5 %
-  EXPECT_TRUE(chooser.settled());
-  EXPECT_EQ(quality.level(), top - 2);
-  // The adaptive controller steps up with the frame rate; it stops at what the machine held.
-  quality.IncreaseLevel();
-  EXPECT_EQ(quality.level(), top - 2);
-  quality.DecreaseLevel();
-  EXPECT_EQ(quality.level(), top - 3);
-  quality.IncreaseLevel();
-  EXPECT_EQ(quality.level(), top - 2);
-}
-
-TEST(AutoQualityTest, StopsAtTheLowestLevelOnAMachineThatHoldsNone) {
-  Engine engine;
-  Quality& quality = engine.Service<Quality>();
-  AutoQuality chooser(quality, BUDGET);
-  for (int i = 0; i < Quality::levelCount() + 2; ++i) FeedWindow(chooser, AutoQuality::WINDOW);
-  EXPECT_EQ(quality.level(), 0);
-  EXPECT_TRUE(chooser.settled());
-  EXPECT_GT(chooser.lastP95(), BUDGET);
-}
-
-// Windows of frames that all cost the same, from a start level: the level after each window.
-struct ClimbCase {
-  const char* name;
-  int start;
-  std::vector<double> windows;  // one cost per window, in seconds (budget 15 ms, room to spare under 10 ms)
-  std::vector<int> levels;      // the level after each window
-  int chosen;                   // what the next session starts at
+// A run of windows at one cost and the level after the last of them.
+struct Run {
+  double cost;
+  int windows;
+  int level;
 };
 
-class AutoQualityClimbTest : public ::testing::TestWithParam<ClimbCase> {};
+struct ChoiceCase {
+  const char* name;
+  AutoQuality::Memory start;
+  std::vector<Run> runs;
+  AutoQuality::Memory end;  // what the next session starts from
+};
 
-TEST_P(AutoQualityClimbTest, StepsUpWithRoomToSpareButNeverBackToALevelThatFailed) {
-  const ClimbCase& c = GetParam();
+class AutoQualityChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(AutoQualityChoiceTest, MovesTheLevelByItsWindows) {
+  const ChoiceCase& c = GetParam();
   Engine engine;
   Quality& quality = engine.Service<Quality>();
   AutoQuality chooser(quality, BUDGET, c.start);
-  ASSERT_EQ(c.windows.size(), c.levels.size());
   bool changed = true;
-  for (size_t i = 0; i < c.windows.size(); ++i) {
-    if (changed)
-      for (int f = 0; f < AutoQuality::SKIP_AFTER_CHANGE; ++f) chooser.AddFrame(1.0);  // ignored after a change
-    changed = false;
-    for (int f = 0; f < AutoQuality::WINDOW; ++f) changed |= chooser.AddFrame(c.windows[i]);
-    EXPECT_EQ(quality.level(), c.levels[i]) << "after window " << i;
-    EXPECT_EQ(quality.ceiling(), c.levels[i]) << "after window " << i;  // the adaptive controller stays below
+  for (size_t r = 0; r < c.runs.size(); ++r) {
+    for (int w = 0; w < c.runs[r].windows; ++w) changed = FeedWindow(chooser, c.runs[r].cost, changed);
+    EXPECT_EQ(quality.level(), c.runs[r].level) << "after run " << r;
+    EXPECT_EQ(quality.ceiling(), c.runs[r].level) << "after run " << r;  // the adaptive controller stays below
   }
-  EXPECT_EQ(chooser.chosenLevel(), c.chosen);
+  EXPECT_EQ(chooser.memory().level, c.end.level);
+  EXPECT_EQ(chooser.memory().heldBack, c.end.heldBack);
 }
 
-const int TOP = Quality::levelCount() - 1;
+constexpr int FIRST = AutoQuality::FIRST_START_LEVEL;
+constexpr int RETRY = AutoQuality::RETRY_WINDOWS;
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, AutoQualityClimbTest,
+    Windows, AutoQualityChoiceTest,
     ::testing::Values(
-        // A remembered low level on a machine that holds everything climbs to the top and stays there.
-        ClimbCase{"ClimbsToTheTop", 0, std::vector<double>(size_t(TOP) + 2, 0.005),
-                  [] {
-                    std::vector<int> levels;
-                    for (int l = 1; l <= TOP + 2; ++l) levels.push_back(std::min(l, TOP));
-                    return levels;
-                  }(),
-                  TOP},
-        // Room at 1 and 2, level 3 over budget: back to 2, and plenty of room there never tries 3 again.
-        ClimbCase{"FailedLevelIsNotTriedAgain", 1, {0.005, 0.005, 0.030, 0.005, 0.005}, {2, 3, 2, 2, 2}, 2},
-        // Within the budget but without room to spare: no step up.
-        ClimbCase{"NoRoomStaysPut", 2, {0.012, 0.012}, {2, 2}, 2},
+        // A first start begins low; a strong machine climbs one level a window to the top and stays.
+        ChoiceCase{"FirstStartClimbsALevelAWindow", {-1, -1}, {{0.004, 1, FIRST + 1}, {0.004, TOP, TOP}}, {TOP, -1}},
+        // A first start that measured nothing leaves nothing to remember.
+        ChoiceCase{"FirstStartWithoutAWindow", {-1, -1}, {{0.004, 0, FIRST}}, {-1, -1}},
+        // Some room (under 0.6 of the budget) takes two windows in a row per step.
+        ChoiceCase{"RoomTakesTwoWindows", {1, -1}, {{0.008, 1, 1}, {0.008, 1, 2}, {0.008, 1, 2}, {0.008, 1, 3}}, {2, -1}},
+        // A window without room breaks the streak.
+        ChoiceCase{"StreakBroken", {1, -1}, {{0.008, 1, 1}, {0.012, 1, 1}, {0.008, 1, 1}, {0.008, 1, 2}}, {1, -1}},
+        // Within the budget but without room: no step up.
+        ChoiceCase{"NoRoomStaysPut", {2, -1}, {{0.012, 5, 2}}, {2, -1}},
         // A step up not yet proven by a window is not what the next session starts at.
-        ClimbCase{"UnprovenStepUpIsNotChosen", 2, {0.005}, {3}, 2},
-        // Over budget from the start: down one level a window, chosen is where the last step went.
-        ClimbCase{"StepsDownFromARememberedLevel", 4, {0.030, 0.030}, {3, 2}, 2},
-        // A start outside the levels is clamped.
-        ClimbCase{"StartClamped", 99, {0.012}, {TOP}, TOP}),
-    [](const ::testing::TestParamInfo<ClimbCase>& info) { return std::string(info.param.name); });
+        ChoiceCase{"UnprovenStepUpIsNotChosen", {2, -1}, {{0.004, 1, 3}}, {2, -1}},
+        // Over budget: one level down, and that level is held back (plenty of room is not enough).
+        ChoiceCase{"OverBudgetHoldsTheLevelBack", {3, -1}, {{0.016, 1, 2}, {0.004, 20, 2}}, {2, 3}},
+        // Far over budget (more than twice): two levels at once.
+        ChoiceCase{"FarOverBudgetStepsTwo", {4, -1}, {{0.040, 1, 2}, {0.040, 1, 0}, {0.040, 2, 0}}, {0, 2}},
+        // The borderline low level of a software rasteriser: tried once, failed, and then left alone.
+        ChoiceCase{"NoFlipFlop", {0, -1}, {{0.008, 2, 1}, {0.0153, 1, 0}, {0.008, RETRY - 1, 0}}, {0, 1}},
+        // A level held back by the last session is not tried until a long spell of room...
+        ChoiceCase{"HeldBackFromTheLastSession", {0, 1}, {{0.008, RETRY - 1, 0}}, {0, 1}},
+        // ...after which it is tried again; holding a window there clears it and the climb goes on.
+        ChoiceCase{"RetriedAfterALongSpellOfRoom", {0, 1}, {{0.008, RETRY, 1}, {0.008, 1, 1}, {0.008, 1, 2}}, {1, -1}},
+        // A retry that fails again waits twice as long for the next.
+        ChoiceCase{"FailedRetryWaitsTwiceAsLong",
+                   {0, 1},
+                   {{0.008, RETRY, 1}, {0.016, 1, 0}, {0.008, 2 * RETRY - 1, 0}, {0.008, 1, 1}},
+                   {0, 1}},
+        // The lowest level over budget stays (nothing cheaper to go to).
+        ChoiceCase{"LowestOverBudgetStays", {0, -1}, {{0.030, 3, 0}}, {0, -1}},
+        // Remembered levels outside the range are clamped; a held-back level at or below the start is void.
+        ChoiceCase{"StartClamped", {99, -1}, {{0.012, 1, TOP}}, {TOP, -1}},
+        ChoiceCase{"HeldBackBelowTheStartIgnored", {2, 1}, {{0.008, 2, 3}}, {2, -1}}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST(AutoQualityTest, AFewSlowFramesAndAScenesFirstFramesDoNotCount) {
+  Engine engine;
+  Quality& quality = engine.Service<Quality>();
+  AutoQuality chooser(quality, BUDGET, {2, -1});
+  for (int i = 0; i < AutoQuality::SKIP_AFTER_CHANGE; ++i) chooser.AddFrame(1.0);
+  // Two slow frames in a window (a hitch) are within the 5 % the 95th percentile leaves out.
+  for (int i = 0; i < AutoQuality::WINDOW; ++i) EXPECT_FALSE(chooser.AddFrame(i < 2 ? 0.050 : 0.012));
+  EXPECT_TRUE(chooser.settled());
+  // A scene loads half-way through a window: what came before and its first frames are dropped.
+  for (int i = 0; i < AutoQuality::WINDOW / 2; ++i) chooser.AddFrame(0.050);
+  chooser.Restart();
+  for (int i = 0; i < AutoQuality::SKIP_AFTER_CHANGE; ++i) chooser.AddFrame(0.050);
+  for (int i = 0; i < AutoQuality::WINDOW; ++i) EXPECT_FALSE(chooser.AddFrame(0.012));
+  EXPECT_EQ(quality.level(), 2);
+  EXPECT_NEAR(chooser.lastP95(), 0.012, 1e-9);
+}
+
+TEST(AutoQualityTest, TheAdaptiveControllerCannotRaiseTheLevelPastTheChoice) {
+  Engine engine;
+  Quality& quality = engine.Service<Quality>();
+  AutoQuality chooser(quality, BUDGET, {3, -1});
+  FeedWindow(chooser, 0.016, true);
+  ASSERT_EQ(quality.level(), 2);
+  quality.IncreaseLevel();
+  EXPECT_EQ(quality.level(), 2);
+  quality.DecreaseLevel();
+  EXPECT_EQ(quality.level(), 1);
+  quality.IncreaseLevel();
+  EXPECT_EQ(quality.level(), 2);
+}
 
 TEST(RenderTierTest, CostsFallWithTheLevelAndStayWithinTheCaps) {
   int previousCost = 1 << 30;
