@@ -1,0 +1,100 @@
+#!/bin/bash
+# Window start-up: exec to the first drawn level frame of `tovrik play --scene SampleScene` (the log line
+# "Desktop: first frame shown" less the exec time), for two builds run alternately, in four ways: a
+# first-ever start (fresh data folder) and a later start (a data folder used once before), each with the
+# GL driver's shader cache warm (used once before by the same build) and cold (an empty folder). Prints
+# min and median per build and way, and new/old ratios of both.
+#
+#   bench/window_startup.sh OLD_TOVRIK NEW_TOVRIK [runs] [assets folder]
+#
+# Without DISPLAY it starts its own Xvfb. The software rasteriser gets two threads (LP_NUM_THREADS=2) unless
+# the caller set it.
+set -eu
+OLD=$1
+NEW=$2
+RUNS=${3:-5}
+ASSETS=${4:-$(cd "$(dirname "$0")/.." && pwd)/assets}
+WORK=$(mktemp -d /tmp/tovrik-window-startup-XXXXXX)
+XVFB_PID=
+cleanup() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 150 199); do [ -e /tmp/.X11-unix/X$n ] || break; done
+  Xvfb ":$n" -screen 0 1280x1400x24 >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
+fi
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+
+# One start: prints the milliseconds from exec to the first frame (or "fail").
+start_ms() {  # binary data-folder shader-cache-folder
+  local log=$WORK/run.log stamp=$WORK/exec.stamp
+  : > "$log"
+  MESA_SHADER_CACHE_DIR=$3 bash -c 'echo $EPOCHREALTIME > "$0"; exec "$@"' "$stamp" \
+    "$1" play --scene SampleScene --data-dir "$2" --assets "$ASSETS" > "$log" 2>&1 &
+  local pid=$! line=
+  for _ in $(seq 2000); do
+    line=$(grep -m1 "Desktop: first frame shown" "$log" || true)
+    [ -n "$line" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.005
+  done
+  kill $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  if [ -z "$line" ]; then echo fail; return; fi
+  # The log's stamp is local wall-clock time of day, to the millisecond.
+  local midnight
+  midnight=$(date -d "$(date +%F) 00:00:00" +%s)
+  echo "$line" | awk -v exec="$(cat "$stamp")" -v midnight="$midnight" '{
+    split(substr($1, 2, 12), t, ":")
+    printf "%.0f\n", (midnight + t[1] * 3600 + t[2] * 60 + t[3] - exec) * 1000 }'
+}
+
+: > "$WORK/results"
+for build in old new; do
+  bin=$OLD
+  [ $build = new ] && bin=$NEW
+  # A later start's data folder and a warm shader cache: each used once before by this build.
+  mkdir -p "$WORK/$build-cache"
+  start_ms "$bin" "$WORK/$build-data" "$WORK/$build-cache" > /dev/null
+done
+for run in $(seq "$RUNS"); do
+  for build in old new; do
+    bin=$OLD
+    [ $build = new ] && bin=$NEW
+    for way in first-warm first-cold later-warm later-cold; do
+      data=$WORK/$build-data
+      cache=$WORK/$build-cache
+      case $way in first-*) data=$WORK/fresh-$build-$run-$way ;; esac
+      case $way in *-cold) cache=$WORK/cold-$build-$run-$way; mkdir -p "$cache" ;; esac
+      echo "$way $build $(start_ms "$bin" "$data" "$cache")" >> "$WORK/results"
+      case $way in first-*) rm -rf "$data" ;; esac
+      case $way in *-cold) rm -rf "$cache" ;; esac
+    done
+  done
+done
+
+awk '
+  $3 == "fail" { fails[$1 " " $2]++; next }
+  { key = $1 " " $2; n[key]++; v[key, n[key]] = $3 }
+  function stat(key, which,   i, j, t, m) {
+    m = n[key]
+    for (i = 1; i <= m; i++) s[i] = v[key, i]
+    for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
+    if (which == "min") return s[1]
+    return m % 2 ? s[(m + 1) / 2] : (s[m / 2] + s[m / 2 + 1]) / 2
+  }
+  END {
+    printf "%-11s %14s %14s %16s\n", "start", "old min/med", "new min/med", "new/old min/med"
+    split("first-warm first-cold later-warm later-cold", ways, " ")
+    for (w = 1; w <= 4; w++) {
+      o = ways[w] " old"; x = ways[w] " new"
+      if (!n[o] || !n[x]) { printf "%-11s no result (failed runs: old %d, new %d)\n", ways[w], fails[o], fails[x]; continue }
+      printf "%-11s %6d/%4d ms %6d/%4d ms %8.2f/%.2f   (%d runs each)\n", ways[w], stat(o, "min"), stat(o, "med"),
+             stat(x, "min"), stat(x, "med"), stat(x, "min") / stat(o, "min"), stat(x, "med") / stat(o, "med"), n[x]
+    }
+  }' "$WORK/results"
