@@ -66,6 +66,7 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
     error = std::string("SDL video: ") + SDL_GetError();
     return false;
   }
+  Log::Debug("GL: video ready");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -82,12 +83,14 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  Log::Debug("GL: window made");
   _context = SDL_GL_CreateContext(_window);
   if (!_context) {
     error = std::string("OpenGL 3.3 context: ") + SDL_GetError();
     return false;
   }
   SDL_GL_MakeCurrent(_window, _context);
+  Log::Debug("GL: context made");
   KeepGLDriverLoaded();
   const char* missing = nullptr;
   if (!gl::Load(&missing)) {
@@ -121,6 +124,7 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
     }
   }
 
+  Log::Debug("GL: built-in programs linked");
   gl::GenVertexArrays(1, &_emptyVao);
   gl::GenVertexArrays(1, &_dynVao);
   gl::GenBuffers(1, &_dynVbo);
@@ -295,13 +299,22 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
   if (_visible) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _resolved.fbo);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Drawn as a screen-covering triangle rather than blitted: the software rasteriser's blit converts
+    // the picture to the window's pixel format through a program it compiles at every start (50-90 ms of
+    // the first frame), while this program is linked with the others and its compiled form is cached.
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, dw, dh);
     gl::Disable(GL_SCISSOR_TEST);
-    // The copy covers the whole window: no clear first; same size, no filtering.
-    bool sameSize = dw == _width && dh == _height;
-    gl::BlitFramebuffer(0, 0, _width, _height, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::UseProgram(_blit.id);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, _resolved.texture);
+    gl::Uniform1i(_blit["_MainTex"], 0);
+    gl::BindVertexArray(_emptyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::BindVertexArray(0);
     SDL_GL_SwapWindow(_window);
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MipChain.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GLShaders.h"
 
@@ -184,7 +185,19 @@ GLuint GLBackend::TextureId(const Texture* texture, bool* opaque) {
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture->pixels().data());
   bool point = texture->filterMode == FilterMode::Point;
-  gl::GenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are made here: the software rasteriser's own generation compiles and runs a blit
+  // program, which cost most of the first frame. Point-filtered pictures never read them.
+  std::vector<uint8_t> above;  // the level last uploaded, below the texture's own pixels
+  int w = texture->width(), h = texture->height();
+  for (int i = 1; !point; ++i) {
+    MipChain::Level level = MipChain::Halve(i == 1 ? pixels.data() : above.data(), w, h);
+    if (level.width == 0) break;
+    gl::TexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   level.rgba.data());
+    above = std::move(level.rgba);
+    w = level.width;
+    h = level.height;
+  }
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
   GLint wrap = texture->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

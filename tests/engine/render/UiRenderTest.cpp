@@ -118,6 +118,19 @@ TEST_F(UiRenderTest, TexturedQuadShowsItsUvRect) {
   EXPECT_TRUE(Near(At(88, 20), {0, 0, 255, 255}));
 }
 
+TEST_F(UiRenderTest, ShrunkPictureShowsTheAverageOfItsTexels) {
+  // Columns of red and blue drawn 16 times smaller: the smaller levels must exist and hold the average,
+  // or the picture reads black (an incomplete texture) or as one of the stripes.
+  MakeCamera();
+  auto texture = std::make_shared<Texture>(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) texture->SetPixel(x, y, x % 2 ? glm::u8vec4(0, 0, 255, 255) : glm::u8vec4(255, 0, 0, 255));
+  Fill([texture](UiDrawList& list) { list.AddQuad(UiDrawList::RectQuad({8, 8, 4, 4}, {1, 1, 1, 1}, texture)); });
+  Frame();
+  EXPECT_TRUE(Near(At(9, 9), {128, 0, 128, 255}, 12));
+  EXPECT_TRUE(Near(At(10, 10), {128, 0, 128, 255}, 12));
+}
+
 TEST_F(UiRenderTest, TextDrawsGlyphPixelsInsideItsRect) {
   if (!Font::Default()) GTEST_SKIP() << "no font";
   MakeCamera();
