@@ -434,6 +434,7 @@ void PhysicsWorld::Impl::SyncPoses() {
     body->layerBits = bits;
     uint64_t version = body->node->transformVersion();
     bool moved = version != body->version;
+    bool boundsChanged = false;
     if (moved || childMoved) {
       glm::vec3 scale = AbsScale(body->node);
       bool rescaled = glm::any(glm::greaterThan(glm::abs(scale - body->scale), glm::vec3(1e-5f)));
@@ -453,6 +454,7 @@ void PhysicsWorld::Impl::SyncPoses() {
           c->nodeVersion = c->collider->node()->transformVersion();
         }
         body->compound->recalculateLocalAabb();
+        boundsChanged = true;
       }
     }
     if (body->filterDirty && body->inWorld) {
@@ -473,7 +475,11 @@ void PhysicsWorld::Impl::SyncPoses() {
       if (body->inWorld) world->updateSingleAabb(bt);
       continue;
     }
-    if (!moved) continue;
+    if (!moved) {
+      // Bullet leaves a sleeping body's bounds as they were.
+      if (boundsChanged && body->inWorld) world->updateSingleAabb(bt);
+      continue;
+    }
     body->version = version;
     btTransform t = body->FrameFromNode();
     bt->setWorldTransform(t);

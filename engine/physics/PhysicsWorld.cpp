@@ -9,6 +9,13 @@
 
 namespace engine {
 
+namespace {
+
+// Metres per second: solver passes end once no constraint row changes its velocity by more (see above).
+constexpr float kSolverTolerance = 0.0001f;
+
+}  // namespace
+
 // ---------------------------------------------------------------- the step (Bullet's tick callbacks)
 
 void PhysicsWorld::Impl::PreTick(float dt) {
@@ -67,7 +74,16 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<Impl>(engine
   w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
                                                       w.config.get());
   // Chains of light links under heavy loads (ropes, ragdolls) need more solver passes than Bullet's 10.
-  w.world->getSolverInfo().m_numIterations = engine.settings().solverIterations;
+  btContactSolverInfo& solver = w.world->getSolverInfo();
+  solver.m_numIterations = engine.settings().solverIterations;
+  // Each island is solved on its own, and its passes stop early once the largest velocity change a pass
+  // makes on any constraint row is below kSolverTolerance: a figure standing still or a resting stack
+  // converges in a few passes, a loaded rope keeps going up to the project's count.
+  solver.m_minimumSolverBatchSize = 1;
+  solver.m_leastSquaresResidualThreshold = kSolverTolerance * kSolverTolerance;
+  // Bullet recomputes only the bounds of active bodies; static and sleeping ones are updated by
+  // SyncPoses when their nodes move.
+  w.world->setForceUpdateAllAabbs(false);
   w.filter.impl = &w;
   w.world->getPairCache()->setOverlapFilterCallback(&w.filter);
   gCompoundChildShapePairCallback = &ChildPairCallback;

@@ -526,6 +526,57 @@ TEST_F(PhysicsTest, ABodyLiftedClearOfTheFloorKeepsNoOldContact) {
   }
 }
 
+// A body at rest falls asleep and is kept out of the bounds updates, yet whatever wakes or moves it
+// acts as on a body awake: a ball dropped on it, a force, its node moved, a collider on a child moved.
+TEST(PhysicsSleep, ASleepingBodyIsWokenAndFoundWhereItIsNow) {
+  enum class Wake { Ball, Force, Node, Part };
+  auto Box = [](const char* name, glm::vec3 pos, glm::vec3 size, bool dynamic) {
+    Node* n = Node::Create(name);
+    n->SetPosition(pos);
+    n->AddComponent<BoxCollider>()->SetSize(size);
+    if (dynamic) n->AddComponent<Rigidbody>();
+    return n;
+  };
+  for (Wake wake : {Wake::Ball, Wake::Force, Wake::Node, Wake::Part}) {
+    SCOPED_TRACE(int(wake));
+    Engine local;
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
+    Node* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, true);
+    Node* part = Node::Create("Part", box);
+    part->SetLocalPosition({0, 0.25f, 0});
+    part->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    auto* rb = box->GetComponent<Rigidbody>();
+    local.RunFor(3.0);
+    ASSERT_TRUE(rb->IsSleeping());
+    glm::vec3 rest = box->position();
+    RaycastHit hit;
+    switch (wake) {
+      case Wake::Ball:
+        Box("Ball", {0.3f, 3, 0}, {0.6f, 0.6f, 0.6f}, true)->GetComponent<Rigidbody>()->SetMass(5.0f);
+        local.RunFor(1.0);
+        EXPECT_GT(glm::length(box->position() - rest), 0.01f);
+        break;
+      case Wake::Force:
+        rb->AddForce({0, 0, 3}, ForceMode::VelocityChange);
+        local.RunFor(0.5);
+        EXPECT_GT(box->position().z, rest.z + 0.3f);
+        break;
+      case Wake::Node:
+        box->SetPosition({4, 0.5f, 0});
+        local.RunFrames(2);
+        ASSERT_TRUE(Physics::Raycast({4, 5, 0}, {0, -1, 0}, hit, 10.0f));
+        EXPECT_EQ(hit.collider->node()->root(), box);
+        break;
+      case Wake::Part:
+        part->SetLocalPosition({3, 0.25f, 0});
+        local.RunFrames(2);
+        ASSERT_TRUE(Physics::Raycast({3, 5, 0}, {0, -1, 0}, hit, 10.0f));
+        EXPECT_EQ(hit.collider->node(), part);
+        break;
+    }
+  }
+}
+
 TEST_F(PhysicsTest, HingeLimitsHoldTheBar) {
   // A bar hinged at its left end about z starts horizontal; gravity swings it down to the -45 degree limit.
   Node* bar = Box("Bar", {1, 5, 0}, {2, 0.2f, 0.2f}, true);

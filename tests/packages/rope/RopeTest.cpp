@@ -68,6 +68,22 @@ TEST_F(RopeTest, RopeHoldsItsLoadAndDropsItWhenTheAttachmentIsDisabled) {
   EXPECT_LT(rope->GetLink(0)->node()->position().y, 2.0f);  // the rope falls with it
 }
 
+// A load swinging hard on the rope (the tension at the bottom of the swing is several times its weight)
+// stretches it little: the solver's passes, ended early once they converge, still hold the links.
+TEST_F(RopeTest, ASwingingLoadStretchesTheRopeLittle) {
+  engine.RunFor(1.0);
+  load->GetComponent<engine::Rigidbody>()->SetVelocity({6, 0, 0});
+  float longest = 0.0f, gap = 0.0f;
+  for (int frame = 0; frame < 120; ++frame) {
+    engine.RunFrames(1);
+    auto line = rope->positions();
+    longest = std::max(longest, glm::length(line.back() - line.front()));
+    for (size_t i = 1; i < line.size(); ++i) gap = std::max(gap, glm::length(line[i] - line[i - 1]));
+  }
+  EXPECT_LT(longest, 2.0f * 1.1f);  // 2 m of rope (6.5 % longer at the bottom of the swing today)
+  EXPECT_LT(gap, 0.25f * 1.25f);    // eight 0.25 m links (16 % at the load today)
+}
+
 TEST_F(RopeTest, DeactivatingTheAttachmentNodeReleasesToo) {
   Node* holder = Node::Create("Holder");
   holder->SetActive(false);
