@@ -7,6 +7,7 @@
 #include "app/StopSignal.h"
 #include "app/desktop/DesktopLoop.h"
 #include "engine/core/Clock.h"
+#include "engine/platform/GLDriverPreload.h"
 #include "game/tools/LiveReload.h"
 #include "publisher/DesktopSdk.h"
 
@@ -34,6 +35,8 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                                   "that holds the frame rate")
                                        ->check(CLI::Range(0, 5));
                                    return [options, &common]() -> int {
+                                     // The window's libraries load while the engine boots.
+                                     engine::platform::GLDriverPreload preload;
                                      auto boot = app::BootEngine(common, false, std::make_unique<engine::RealClock>());
                                      if (!boot) return app::EXIT_RUNTIME;
                                      // The desktop stands in for the publisher's native SDK (and keeps the playtest records).

@@ -1,0 +1,57 @@
+#include "engine/platform/GLDriverPreload.h"
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <SDL2/SDL.h>
+#endif
+
+namespace engine::platform {
+
+#if defined(__linux__) && !defined(__ANDROID__)
+namespace {
+
+// The folder a loaded library came from ("" when unknown).
+std::string FolderOf(void* handle) {
+  link_map* map = nullptr;
+  if (!handle || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return "";
+  std::string path = map->l_name;
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// What SDL and the GL dispatch library open when the window is made, in their order. Handles are kept
+// (never closed): the libraries stay loaded for the window's life anyway.
+void LoadDriver() {
+  // The first SDL call opens SDL2 and its display libraries (engine/platform/LazySdl.cpp).
+  SDL_WasInit(0);
+  const char* glLibrary = std::getenv("SDL_VIDEO_GL_DRIVER");
+  void* gl = ::dlopen(glLibrary && *glLibrary ? glLibrary : "libGL.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!gl) return;
+  ::dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
+  // The DRI driver: one file serves every device where the drivers are links to one library (a
+  // hardware driver then maps the same file, and the loader matches it by its identity, not its name).
+  const char* driverPath = std::getenv("LIBGL_DRIVERS_PATH");
+  std::string folder = driverPath && *driverPath ? std::string(driverPath).substr(0, std::string(driverPath).find(':'))
+                                                 : FolderOf(gl) + "/dri";
+  const char* name = std::getenv("MESA_LOADER_DRIVER_OVERRIDE");
+  std::string driver = folder + "/" + (name && *name ? name : "swrast") + "_dri.so";
+  ::dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
+GLDriverPreload::GLDriverPreload() : _thread(LoadDriver) {}
+#else
+GLDriverPreload::GLDriverPreload() = default;
+#endif
+
+GLDriverPreload::~GLDriverPreload() {
+  if (_thread.joinable()) _thread.join();
+}
+
+}  // namespace engine::platform
