@@ -201,7 +201,8 @@ void GLBackend::Resize(int width, int height) {
   SDL_GL_MakeCurrent(_window, _context);
   _redraw = true;
   if (!_visible) SDL_SetWindowSize(_window, width, height);
-  EnsureTargets(std::max(1, width), std::max(1, height));
+  // The targets are made by the next frame, at the size its tier draws at (a scaled tier would
+  // otherwise make them twice, first at the window's size).
 }
 
 void GLBackend::SetFullScreen(bool fullscreen) {
