@@ -52,13 +52,33 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
 // plain shapes) on each of them every tick. A pair whose shapes' bounds at their current poses are apart
 // is skipped and its narrow state (points from earlier ticks) dropped: what a compound does for each pair
 // of its children, so a body whose shape is one plain shape gets the same culling.
+namespace {
+
+// Ticks of any world in this process: a body's kept bounds are from the tick with the same number.
+uint64_t narrowPhaseTick = 0;
+
+// A body is in several pairs: its bounds are worked out once a tick (poses do not change in the narrow phase).
+void TickBounds(const btCollisionObject* o, const btVector3*& lo, const btVector3*& hi) {
+  auto* rec = static_cast<BodyRec*>(o->getUserPointer());
+  if (rec->boundsTick != narrowPhaseTick) {
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), rec->boundsLo, rec->boundsHi);
+    rec->boundsTick = narrowPhaseTick;
+  }
+  lo = &rec->boundsLo;
+  hi = &rec->boundsHi;
+}
+
+}  // namespace
+
+void BeginNarrowPhase() { ++narrowPhaseTick; }
+
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  btVector3 lo0, hi0, lo1, hi1;
-  o0->getCollisionShape()->getAabb(o0->getWorldTransform(), lo0, hi0);
-  o1->getCollisionShape()->getAabb(o1->getWorldTransform(), lo1, hi1);
-  if (TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) {
+  const btVector3 *lo0, *hi0, *lo1, *hi1;
+  TickBounds(o0, lo0, hi0);  // every object in the pair cache is a body of ours (queries use none)
+  TickBounds(o1, lo1, hi1);
+  if (TestAabbAgainstAabb2(*lo0, *hi0, *lo1, *hi1)) {
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     return;
   }

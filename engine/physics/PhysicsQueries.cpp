@@ -89,11 +89,26 @@ const btCollisionShape* PhysicsWorld::Impl::QueryShapeOf(ColliderRec* c, const g
   return c->queryShape.get();
 }
 
+// Whether a collider's node moved (it or a parent: a move marks the subtree) or changed its layer since
+// the epoch. Most moves between queries are of nodes without colliders (figures' controllers, cameras).
+bool PhysicsWorld::Impl::CollidersChangedSince(uint64_t epoch) const {
+  for (const ColliderRec* c : colliderList) {
+    const Node* n = c->collider->node();
+    if (n->transformVersion() > epoch || n->layer() != c->preparedLayer) return true;
+  }
+  return false;
+}
+
 void PhysicsWorld::Impl::PrepareQueries() {
   if (locked) return;
   uint64_t epoch = Node::changeEpoch();
-  if (preparedRevision == revision && preparedEpoch == epoch && preparedSteps == steps && preparedAttach == attachDirty)
-    return;
+  if (preparedRevision == revision && preparedSteps == steps && preparedAttach == attachDirty) {
+    if (preparedEpoch == epoch) return;
+    if (!CollidersChangedSince(preparedEpoch)) {
+      preparedEpoch = epoch;
+      return;
+    }
+  }
   preparedRevision = revision;
   preparedEpoch = epoch;
   preparedSteps = steps;
@@ -103,6 +118,7 @@ void PhysicsWorld::Impl::PrepareQueries() {
   Rigidbody* owner = nullptr;
   // Bodies whose broadphase entry does not show all their colliders as the nodes are now.
   for (ColliderRec* c : colliderList) {
+    c->preparedLayer = c->collider->node()->layer();
     BodyRec* body = c->body;
     if (!body || body->queryStale == querySerial) continue;
     if (body->queryChecked != querySerial) {

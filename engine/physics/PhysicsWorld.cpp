@@ -19,6 +19,7 @@ constexpr float kSolverTolerance = 0.0001f;
 // ---------------------------------------------------------------- the step (Bullet's tick callbacks)
 
 void PhysicsWorld::Impl::PreTick(float dt) {
+  BeginNarrowPhase();
   for (BodyRec* body : ordered) {
     if (!body->bt || !body->isDynamic()) continue;
     btRigidBody* bt = body->bt.get();

@@ -61,6 +61,7 @@ struct ColliderRec {
   int childIndex = -1;
   int layer = 0;
   uint64_t nodeVersion = 0;
+  int preparedLayer = -1;  // its node's layer when the queries were last prepared
 };
 
 struct BodyRec {
@@ -97,6 +98,9 @@ struct BodyRec {
   bool stepDriven = false;  // moved by MovePosition/MoveRotation (once per step)
   uint64_t queryStale = 0;    // = the world's querySerial: queries test its colliders at their nodes
   uint64_t queryChecked = 0;  // = querySerial once its pose was checked for this preparation
+  // The shape's bounds at its pose in the narrow phase of tick `boundsTick` (NearCallback).
+  uint64_t boundsTick = 0;
+  btVector3 boundsLo, boundsHi;
 
   btCollisionShape* shape() const { return bt ? bt->getCollisionShape() : nullptr; }
   bool hasShape() const { return single || (compound && compound->getNumChildShapes() > 0); }
@@ -197,8 +201,8 @@ struct PhysicsWorld::Impl {
   // written between steps changes the order in which Bullet finds its pairs, and so the outcome. Bodies
   // the broadphase does not show as their nodes are now (moved, rebuilt, new, on another layer) are
   // marked stale and their colliders tested one by one at their nodes (queryColliders). That list is
-  // made again only when something changed: a registration or setting (revision), any node's transform
-  // or layer (Node::changeEpoch), or a step.
+  // made again only when something changed: a registration or setting (revision), the transform or layer
+  // of a collider's node (after Node::changeEpoch moved), or a step.
   uint64_t revision = 1;
   uint64_t preparedRevision = 0;
   uint64_t preparedEpoch = 0;
@@ -262,6 +266,7 @@ struct PhysicsWorld::Impl {
 
   // --- queries
   void PrepareQueries();
+  bool CollidersChangedSince(uint64_t epoch) const;
   bool ShowsNode(const BodyRec* body) const;
   bool ShowsNode(const BodyRec* body, const ColliderRec* c) const;
   const btCollisionShape* QueryShapeOf(ColliderRec* c, const glm::vec3& scale, Rigidbody* owner);
@@ -310,5 +315,7 @@ struct PhysicsWorld::Impl {
 bool ChildPairCallback(const btCollisionShape* s0, const btCollisionShape* s1);
 // The narrow phase of one broadphase pair (btCollisionDispatcher::setNearCallback).
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+// Called before each tick's narrow phase: the bounds NearCallback keeps per body are then out of date.
+void BeginNarrowPhase();
 
 }  // namespace engine

@@ -262,6 +262,19 @@ TEST_F(PhysicsTest, RepeatedQueriesSeeMovesLayerChangesNewCollidersAndSteps) {
   box->SetLayer(9);
   EXPECT_FALSE(down(3, 1 << 0));
   EXPECT_TRUE(down(3, 1 << 9));
+  // Nodes without colliders move between most queries; a collider's layer or parent may change after.
+  Node* holder = Node::Create("Holder");
+  Node* held = Box("Held", {20, 0, 0}, {1, 1, 1}, false);
+  held->SetParent(holder);
+  engine.RunFrames(1);
+  holder->SetLocalScale({1, 1, 1});
+  EXPECT_TRUE(down(20));
+  box->SetLayer(4);
+  EXPECT_TRUE(down(3, 1 << 4));
+  holder->SetPosition({-40, 0, 0});  // carries the held box from x = 20 to -20
+  EXPECT_FALSE(down(20));
+  EXPECT_TRUE(down(-20));
+  box->SetLayer(9);
   Box("New", {-3, 0, 0}, {1, 1, 1}, false);
   EXPECT_TRUE(down(-3));
   box->GetComponent<BoxCollider>()->SetSize({8, 1, 1});
