@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include "engine/assets/Resources.h"
 
@@ -109,12 +108,6 @@ glm::vec4 Sprite::uvRect() const {
   return {rect.x / _width, rect.y / _height, rect.z / _width, rect.w / _height};
 }
 
-bool WritePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgbaBottomUp) {
-  if (width <= 0 || height <= 0 || rgbaBottomUp.size() < size_t(width) * height * 4) return false;
-  // Start at the last row with a negative stride: PNG rows go top to bottom.
-  const uint8_t* last = rgbaBottomUp.data() + size_t(height - 1) * width * 4;
-  return stbi_write_png(file.c_str(), width, height, 4, last, -width * 4) != 0;
-}
 
 namespace {
 const bool pngLoaderRegistered = [] {
