@@ -76,8 +76,12 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.fullscreen && options.visible) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             std::max(1, options.width), std::max(1, options.height), flags);
+  // A hidden window is never shown or swapped (frames are drawn into our own targets and read back from
+  // them), so its surface stays at one pixel instead of holding a picture-sized buffer nobody draws into.
+  int windowWidth = options.visible ? std::max(1, options.width) : 1;
+  int windowHeight = options.visible ? std::max(1, options.height) : 1;
+  _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                             windowHeight, flags);
   if (!_window) {
     error = std::string("SDL window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -200,7 +204,6 @@ GLBackend::~GLBackend() {
 void GLBackend::Resize(int width, int height) {
   SDL_GL_MakeCurrent(_window, _context);
   _redraw = true;
-  if (!_visible) SDL_SetWindowSize(_window, width, height);
   // The targets are made by the next frame, at the size its tier draws at (a scaled tier would
   // otherwise make them twice, first at the window's size).
 }
