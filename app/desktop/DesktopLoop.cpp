@@ -26,6 +26,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "packages/audio/AudioSystem.h"
 #include "packages/haptics/HapticsService.h"
@@ -274,6 +275,9 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     // Only drawn frames tell what a tier costs: a kept picture (nothing changed) costs the update alone.
     if (focused && rs.lastFrameRedrawn()) {
       double cost = std::chrono::duration<double>(clock::now() - frameStart).count();
+      // With vsync the swap waits for the display: that wait is no work (a frame would always look like a
+      // whole refresh), but what the GPU spent drawing is.
+      if (auto* backend = rs.backend()) cost = std::max(cost - backend->presentSeconds(), backend->gpuSeconds());
       // A new tier starts its own figures for the closing line.
       if (autoQuality && autoQuality->AddFrame(cost)) settledCosts.clear();
       bool settled = !autoQuality || autoQuality->settled();

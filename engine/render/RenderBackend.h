@@ -54,6 +54,11 @@ class RenderBackend {
   virtual void Resize(int width, int height) {}
   virtual void SetFullScreen(bool fullscreen) {}
   virtual void SetVSync(bool on) {}
+  // With vsync in effect: how long the last drawn frame took to be put on the window (the copy and the
+  // swap, which wait for the display), and what the GPU spent drawing a recent frame (read a frame or two
+  // late). Both 0 without vsync, where a frame's whole time is work.
+  virtual double presentSeconds() const { return 0.0; }
+  virtual double gpuSeconds() const { return 0.0; }
   virtual void* nativeWindow() const { return nullptr; }
   virtual void ProcessEvent(const void* sdlEvent) {}
   virtual void ApplyCursor(const std::shared_ptr<const Texture>& texture, glm::vec2 hotspot) {}

@@ -3,6 +3,7 @@
 #include "engine/render/gl/GLBackend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +103,8 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
     return false;
   }
   _visible = options.visible;
-  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  // A driver that cannot wait for the display (a software one on a virtual screen) refuses the interval.
+  _vsync = SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) == 0 && options.vsync;
   GLint maxSamples = 0;
   gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   _msaaCap = std::clamp(options.msaaSamples, 0, int(maxSamples));
@@ -190,6 +192,7 @@ GLBackend::~GLBackend() {
     gl::DeleteVertexArrays(1, &_uiVao);
     gl::DeleteBuffers(1, &_uiVbo);
     gl::DeleteTextures(1, &_whiteTexture);
+    if (_gpuTimers[0]) gl::DeleteQueries(3, _gpuTimers);
     if (_shadowFbo) gl::DeleteFramebuffers(1, &_shadowFbo);
     if (_shadowMap) gl::DeleteTextures(1, &_shadowMap);
     SDL_GL_DeleteContext(_context);
@@ -263,6 +266,7 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
   }
   _lastDigest = digest;
   _redraw = false;
+  BeginGpuTimer();
   gl::Disable(GL_SCISSOR_TEST);
   gl::Disable(GL_CULL_FACE);
 
@@ -300,7 +304,10 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
     }
   }
   DrawUiLayers(frame);
+  EndGpuTimer();
+  _presentSeconds = 0.0;
   if (_visible) {
+    auto presentStart = std::chrono::steady_clock::now();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
     // Drawn as a screen-covering triangle rather than blitted: the software rasteriser's blit converts
@@ -320,9 +327,39 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     gl::BindVertexArray(0);
     SDL_GL_SwapWindow(_window);
+    if (_vsync) _presentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   CollectGarbage();
+}
+
+void GLBackend::BeginGpuTimer() {
+  if (!_vsync || !_visible) {
+    _gpuSeconds = 0.0;
+    return;
+  }
+  if (!_gpuTimers[0]) gl::GenQueries(3, _gpuTimers);
+  for (int i = 0; i < 3; ++i) {
+    if (!_gpuTimerBusy[i]) continue;
+    GLint available = 0;
+    gl::GetQueryObjectiv(_gpuTimers[i], GL_QUERY_RESULT_AVAILABLE, &available);
+    if (!available) continue;
+    GLuint64 nanoseconds = 0;
+    gl::GetQueryObjectui64v(_gpuTimers[i], GL_QUERY_RESULT, &nanoseconds);
+    _gpuSeconds = double(nanoseconds) * 1e-9;
+    _gpuTimerBusy[i] = false;
+  }
+  if (_gpuTimerBusy[_gpuTimerNext]) return;  // all in flight: this frame goes untimed
+  gl::BeginQuery(GL_TIME_ELAPSED, _gpuTimers[_gpuTimerNext]);
+  _gpuTimerOpen = true;
+}
+
+void GLBackend::EndGpuTimer() {
+  if (!_gpuTimerOpen) return;
+  gl::EndQuery(GL_TIME_ELAPSED);
+  _gpuTimerOpen = false;
+  _gpuTimerBusy[_gpuTimerNext] = true;
+  _gpuTimerNext = (_gpuTimerNext + 1) % 3;
 }
 
 bool GLBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

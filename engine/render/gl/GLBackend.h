@@ -133,7 +133,9 @@ class GLBackend final : public RenderBackend {
   bool ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int height) override;
   void Resize(int width, int height) override;
   void SetFullScreen(bool fullscreen) override;
-  void SetVSync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+  void SetVSync(bool on) override { _vsync = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0 && on; }
+  double presentSeconds() const override { return _presentSeconds; }
+  double gpuSeconds() const override { return _gpuSeconds; }
   void* nativeWindow() const override { return _window; }
   void ProcessEvent(const void* sdlEvent) override;
   void ApplyCursor(const std::shared_ptr<const Texture>& texture, glm::vec2 hotspot) override;
@@ -151,6 +153,10 @@ class GLBackend final : public RenderBackend {
   GLuint TextureId(const Texture* texture, bool* opaque = nullptr);
   Program* EffectProgram(const std::string& fragmentBody);
   void CollectGarbage();
+  // GPU timing of drawn frames while vsync is in effect: a query is begun when a frame starts drawing and
+  // ended before it goes to the window; finished ones are read without waiting.
+  void BeginGpuTimer();
+  void EndGpuTimer();
 
   void ShadowPass(const RenderSystem::Frame& frame, int size);
   void DrawCamera(const RenderSystem::Frame& frame, Camera* camera);
@@ -200,6 +206,13 @@ class GLBackend final : public RenderBackend {
   uint64_t _lastDigest = 0;                 // of the frame the targets hold
   bool _redraw = true;                      // the window lost its picture (or none was drawn yet)
   bool _drewLast = false;                   // the last Render drew (false: kept the picture)
+  bool _vsync = false;                      // the swap waits for the display (the driver took the interval)
+  double _presentSeconds = 0.0;             // with vsync: the last drawn frame's copy to the window and swap
+  double _gpuSeconds = 0.0;                 // with vsync: the GPU time of the latest frame measured
+  GLuint _gpuTimers[3] = {};                // a few frames in flight
+  bool _gpuTimerBusy[3] = {};
+  int _gpuTimerNext = 0;
+  bool _gpuTimerOpen = false;
   std::string _name;
   int _msaaCap = 0;  // the window's setting within the driver's maximum
   int _samples = 0;  // of the current scene target (the tier's)

@@ -85,7 +85,13 @@ namespace engine::gl {
   X(PFNGLDRAWBUFFERPROC_, DrawBuffer)                                               \
   X(PFNGLCULLFACEPROC_, CullFace)                                                   \
   X(PFNGLFRONTFACEPROC_, FrontFace)                                                 \
-  X(PFNGLREADBUFFERPROC_, ReadBuffer)
+  X(PFNGLREADBUFFERPROC_, ReadBuffer)                                               \
+  X(PFNGLGENQUERIESPROC, GenQueries)                                                \
+  X(PFNGLDELETEQUERIESPROC, DeleteQueries)                                          \
+  X(PFNGLBEGINQUERYPROC, BeginQuery)                                                \
+  X(PFNGLENDQUERYPROC, EndQuery)                                                    \
+  X(PFNGLGETQUERYOBJECTIVPROC, GetQueryObjectiv)                                    \
+  X(PFNGLGETQUERYOBJECTUI64VPROC, GetQueryObjectui64v)
 
 // GL 1.x functions have no PFN typedefs in the headers; make them from the prototypes.
 using PFNGLGETSTRINGPROC_ = decltype(&::glGetString);
