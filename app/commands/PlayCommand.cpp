@@ -7,7 +7,7 @@
 #include "app/StopSignal.h"
 #include "app/desktop/DesktopLoop.h"
 #include "engine/core/Clock.h"
-#include "engine/platform/GLDriverPreload.h"
+#include "engine/platform/WindowPreload.h"
 #include "game/tools/LiveReload.h"
 #include "publisher/DesktopSdk.h"
 
@@ -35,8 +35,9 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                                   "that holds the frame rate")
                                        ->check(CLI::Range(0, 5));
                                    return [options, &common]() -> int {
-                                     // The window's libraries load while the engine boots.
-                                     engine::platform::GLDriverPreload preload;
+                                     // The display connects, and the GL driver loads on a second thread, while the
+                                     // engine boots.
+                                     engine::platform::WindowPreload preload;
                                      auto boot = app::BootEngine(common, false, std::make_unique<engine::RealClock>());
                                      if (!boot) return app::EXIT_RUNTIME;
                                      // The desktop stands in for the publisher's native SDK (and keeps the playtest records).

@@ -8,7 +8,8 @@ namespace {
 // Texel i of a test image holds the channels (i, 10 * i, 255 - i, 100 + i): averages are easy to predict.
 std::vector<uint8_t> Ramp(int width, int height) {
   std::vector<uint8_t> rgba;
-  for (int i = 0; i < width * height; ++i) rgba.insert(rgba.end(), {uint8_t(i), uint8_t(10 * i), uint8_t(255 - i), uint8_t(100 + i)});
+  for (int i = 0; i < width * height; ++i)
+    rgba.insert(rgba.end(), {uint8_t(i), uint8_t(10 * i), uint8_t(255 - i), uint8_t(100 + i)});
   return rgba;
 }
 

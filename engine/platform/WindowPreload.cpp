@@ -1,4 +1,6 @@
-#include "engine/platform/GLDriverPreload.h"
+#include "engine/platform/WindowPreload.h"
+
+#include <SDL2/SDL.h>
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
@@ -6,8 +8,6 @@
 
 #include <cstdlib>
 #include <string>
-
-#include <SDL2/SDL.h>
 #endif
 
 namespace engine::platform {
@@ -24,11 +24,9 @@ std::string FolderOf(void* handle) {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-// What SDL and the GL dispatch library open when the window is made, in their order. Handles are kept
-// (never closed): the libraries stay loaded for the window's life anyway.
+// What making a GL window opens, in its order: the GL dispatch library, its vendor library, the driver.
+// Handles are kept (never closed): the libraries stay loaded for the window's life anyway.
 void LoadDriver() {
-  // The first SDL call opens SDL2 and its display libraries (engine/platform/LazySdl.cpp).
-  SDL_WasInit(0);
   const char* glLibrary = std::getenv("SDL_VIDEO_GL_DRIVER");
   void* gl = ::dlopen(glLibrary && *glLibrary ? glLibrary : "libGL.so.1", RTLD_NOW | RTLD_LOCAL);
   if (!gl) return;
@@ -45,13 +43,18 @@ void LoadDriver() {
 
 }  // namespace
 
-GLDriverPreload::GLDriverPreload() : _thread(LoadDriver) {}
-#else
-GLDriverPreload::GLDriverPreload() = default;
 #endif
 
-GLDriverPreload::~GLDriverPreload() {
+WindowPreload::WindowPreload() {
+  _video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;  // a failure is reported when the window is made
+#if defined(__linux__) && !defined(__ANDROID__)
+  _thread = std::thread(LoadDriver);
+#endif
+}
+
+WindowPreload::~WindowPreload() {
   if (_thread.joinable()) _thread.join();
+  if (_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace engine::platform
