@@ -248,6 +248,8 @@ void Node::MarkTransformDirty() { MarkTransformDirty(transformCounter.fetch_add(
 // One counter value for the whole subtree: versions only need to differ from what a reader saw before.
 void Node::MarkTransformDirty(uint64_t version) {
   _worldDirty = true;
+  _inverseDirty = true;
+  _rotationDirty = true;
   _ownVersion = version;
   for (auto& c : _children) c->MarkTransformDirty(version);
 }
@@ -279,24 +281,47 @@ void Node::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
 glm::vec3 Node::localEulerAngles() const { return QuatToEuler(_localRotation); }
 void Node::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 
+// Translation * rotation * scale, and the parent's matrix times that, written out for affine matrices
+// (last row 0 0 0 1): the terms a full 4x4 product would add are exact zeros.
 const glm::mat4& Node::localToWorldMatrix() const {
   if (_worldDirty) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                      glm::scale(glm::mat4(1.0f), _localScale);
-    _localToWorld = _parent ? _parent->localToWorldMatrix() * local : local;
+    glm::mat3 r = glm::mat3_cast(_localRotation);
+    glm::vec3 x = r[0] * _localScale.x, y = r[1] * _localScale.y, z = r[2] * _localScale.z;
+    const glm::vec3& t = _localPosition;
+    if (_parent) {
+      const glm::mat4& p = _parent->localToWorldMatrix();
+      _localToWorld[0] = p[0] * x.x + p[1] * x.y + p[2] * x.z;
+      _localToWorld[1] = p[0] * y.x + p[1] * y.y + p[2] * y.z;
+      _localToWorld[2] = p[0] * z.x + p[1] * z.y + p[2] * z.z;
+      _localToWorld[3] = p[0] * t.x + p[1] * t.y + p[2] * t.z + p[3];
+    } else {
+      _localToWorld = glm::mat4(glm::vec4(x, 0.0f), glm::vec4(y, 0.0f), glm::vec4(z, 0.0f), glm::vec4(t, 1.0f));
+    }
     _worldDirty = false;
   }
   return _localToWorld;
 }
 
-glm::mat4 Node::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const glm::mat4& Node::worldToLocalMatrix() const {
+  if (_inverseDirty) {
+    _worldToLocal = glm::inverse(localToWorldMatrix());
+    _inverseDirty = false;
+  }
+  return _worldToLocal;
+}
 
 glm::vec3 Node::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 
+// Composed from this node up (not from the parent's cached rotation): the same products in the same order
+// whether or not an ancestor's answer is remembered, so a cached read is bit for bit a fresh one.
 glm::quat Node::rotation() const {
-  glm::quat q = _localRotation;
-  for (const Node* n = _parent; n; n = n->_parent) q = n->_localRotation * q;
-  return glm::normalize(q);
+  if (_rotationDirty) {
+    glm::quat q = _localRotation;
+    for (const Node* n = _parent; n; n = n->_parent) q = n->_localRotation * q;
+    _worldRotation = glm::normalize(q);
+    _rotationDirty = false;
+  }
+  return _worldRotation;
 }
 
 glm::vec3 Node::eulerAngles() const { return QuatToEuler(rotation()); }

@@ -84,7 +84,7 @@ class Node final : public Object {
   void SetEulerAngles(const glm::vec3& degrees);
   void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
   const glm::mat4& localToWorldMatrix() const;
-  glm::mat4 worldToLocalMatrix() const;
+  const glm::mat4& worldToLocalMatrix() const;
   glm::vec3 forward() const;
   glm::vec3 right() const;
   glm::vec3 up() const;
@@ -215,8 +215,13 @@ class Node final : public Object {
   glm::vec3 _localPosition{0.0f};
   glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 _localScale{1.0f};
+  // World caches, each filled on first read after a change mark (MarkTransformDirty sets the flags).
   mutable glm::mat4 _localToWorld{1.0f};
+  mutable glm::mat4 _worldToLocal{1.0f};
+  mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
   mutable bool _worldDirty = true;
+  mutable bool _inverseDirty = true;
+  mutable bool _rotationDirty = true;
   mutable uint64_t _cachedParentVersion = 0;
   uint64_t _ownVersion = 1;
 };

@@ -1,8 +1,12 @@
 // Node state that is cached between changes: activity in the hierarchy and world poses.
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Behaviour.h"
@@ -113,6 +117,66 @@ TEST_F(NodeTest, LocalPoseWriteMarksOnlyARealChange) {
   EXPECT_TRUE(std::signbit(node->localPosition().x));
   node->SetLocalPositionAndRotation({2, 0, 0}, glm::quat(1, 0, 0, 0));
   EXPECT_NEAR(glm::distance(child->position(), glm::vec3(2, 1, 0)), 0.0f, 1e-5f);
+}
+
+// The world pose from the local values alone, as a full 4x4 product per level and quaternions multiplied
+// from the node up: what the remembered world pose must equal bit for bit after any change above it.
+glm::mat4 FreshMatrix(const engine::Node* n) {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), n->localPosition()) * glm::mat4_cast(n->localRotation()) *
+                    glm::scale(glm::mat4(1.0f), n->localScale());
+  return n->parent() ? FreshMatrix(n->parent()) * local : local;
+}
+glm::quat FreshRotation(const engine::Node* n) {
+  glm::quat q = n->localRotation();
+  for (const engine::Node* p = n->parent(); p; p = p->parent()) q = p->localRotation() * q;
+  return glm::normalize(q);
+}
+
+TEST_F(NodeTest, RememberedWorldPoseFollowsEveryChangeAbove) {
+  auto* root = engine::Node::Create("Root");
+  auto* mid = engine::Node::Create("Mid", root);
+  auto* leaf = engine::Node::Create("Leaf", mid);
+  auto* other = engine::Node::Create("Other");
+  root->SetLocalPosition({1.5f, -2.25f, 3.125f});
+  root->SetLocalEulerAngles({10, 20, 30});
+  mid->SetLocalScale({1.5f, 0.75f, 2.0f});
+  mid->SetLocalPosition({0.3f, 0.7f, -1.1f});
+  leaf->SetLocalPosition({0.2f, 1.3f, 0.4f});
+  leaf->SetLocalEulerAngles({-35, 5, 12});
+  other->SetLocalPosition({-4, 1, 2});
+  other->SetLocalEulerAngles({0, -70, 15});
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"root turned", [&] { root->SetLocalRotation(glm::angleAxis(0.9f, glm::normalize(glm::vec3(1, 2, 3)))); }},
+      {"root moved", [&] { root->SetLocalPosition({-3, 0.5f, 7}); }},
+      {"mid scaled", [&] { mid->SetLocalScale({0.5f, 2.5f, 1.25f}); }},
+      {"mid posed in world", [&] { mid->SetPositionAndRotation({2, 3, 4}, glm::angleAxis(-0.4f, glm::vec3(0, 1, 0))); }},
+      {"mid local pose", [&] { mid->SetLocalPositionAndRotation({0.1f, 0.2f, 0.3f}, glm::angleAxis(1.1f, glm::vec3(1, 0, 0))); }},
+      {"mid moved under other", [&] { mid->SetParent(other, false); }},
+      {"mid moved back keeping its pose", [&] { mid->SetParent(root, true); }},
+      {"leaf made a root", [&] { leaf->SetParent(nullptr, true); }},
+      {"leaf under mid again", [&] { leaf->SetParent(mid, false); }},
+      {"root rotated about a point", [&] { root->RotateAround({1, 1, 1}, {0, 0, 1}, 33); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    // Read every node first so that each answer is remembered before the change.
+    for (const engine::Node* n : {root, mid, leaf}) {
+      (void)n->localToWorldMatrix();
+      (void)n->worldToLocalMatrix();
+      (void)n->rotation();
+    }
+    change();
+    for (const engine::Node* n : {root, mid, leaf}) {
+      glm::mat4 fresh = FreshMatrix(n);
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_EQ(n->localToWorldMatrix()[c][r], fresh[c][r]) << n->name << " [" << c << "][" << r << "]";
+      EXPECT_EQ(n->worldToLocalMatrix(), glm::inverse(fresh)) << n->name;
+      glm::quat q = FreshRotation(n);
+      EXPECT_TRUE(n->rotation() == q) << n->name;
+    }
+  }
 }
 
 }  // namespace
