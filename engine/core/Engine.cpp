@@ -170,6 +170,7 @@ void Engine::DestroyAllObjects() {
   }
   _pendingAwake.clear();
   _behaviours.clear();
+  for (auto& list : _callers) list.clear();
   _added.clear();
   _startQueue.clear();
 }
@@ -212,6 +213,11 @@ bool Engine::RunUntil(const std::function<bool()>& pred, double maxSeconds, doub
     Tick();
   }
   return true;
+}
+
+uint8_t Engine::CallerBit(size_t i) {
+  constexpr uint8_t bits[] = {Behaviour::PASSIVE_FIXED_UPDATE, Behaviour::PASSIVE_UPDATE, Behaviour::PASSIVE_LATE_UPDATE};
+  return bits[i];
 }
 
 void Engine::Tick() {
@@ -273,6 +279,10 @@ void Engine::Tick() {
   FlushDestroys();
 
   std::erase_if(_behaviours, [](Behaviour* b) { return b->_destroyed; });
+  for (size_t i = 0; i < _callers.size(); ++i) {
+    uint8_t passive = CallerBit(i);
+    std::erase_if(_callers[i], [passive](Behaviour* b) { return b->_destroyed || (b->_passiveCalls & passive); });
+  }
   std::erase_if(_added, [](Behaviour* b) { return b->_destroyed; });
   std::erase_if(_startQueue, [](Behaviour* b) { return b->_destroyed; });
   _graveyard.clear();
@@ -283,20 +293,28 @@ void Engine::MergeAdded() {
   if (_added.empty()) return;
   auto added = std::move(_added);
   _added.clear();
+  auto insertInOrder = [](std::vector<Behaviour*>& list, Behaviour* b) {
+    auto it = std::upper_bound(list.begin(), list.end(), b->_executionOrder,
+                               [](int order, Behaviour* other) { return order < other->_executionOrder; });
+    list.insert(it, b);
+  };
   for (Behaviour* b : added) {
     if (b->_destroyed) continue;
-    auto it = std::upper_bound(_behaviours.begin(), _behaviours.end(), b->_executionOrder,
-                               [](int order, Behaviour* other) { return order < other->_executionOrder; });
-    _behaviours.insert(it, b);
+    insertInOrder(_behaviours, b);
+    for (size_t i = 0; i < _callers.size(); ++i)
+      if (!(b->_passiveCalls & CallerBit(i))) insertInOrder(_callers[i], b);
   }
 }
 
 template <class F>
 void Engine::ForEachBehaviour(F&& f, uint8_t passive) {
   MergeAdded();
-  size_t n = _behaviours.size();
-  for (size_t i = 0; i < n && i < _behaviours.size(); ++i) {
-    Behaviour* b = _behaviours[i];
+  std::vector<Behaviour*>* list = &_behaviours;
+  for (size_t i = 0; i < _callers.size(); ++i)
+    if (passive == CallerBit(i)) list = &_callers[i];
+  size_t n = list->size();
+  for (size_t i = 0; i < n && i < list->size(); ++i) {
+    Behaviour* b = (*list)[i];
     if ((b->_passiveCalls & passive) || b->_destroyed || !b->_started || !b->isActiveAndEnabled()) continue;
     f(b);
   }

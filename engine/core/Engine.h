@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -193,6 +194,8 @@ class Engine {
   // class leaves the call `passive` (a Behaviour::PASSIVE_* bit) empty.
   template <class F>
   void ForEachBehaviour(F&& f, uint8_t passive = 0);
+  // The Behaviour::PASSIVE_* bit of _callers[i].
+  static uint8_t CallerBit(size_t i);
   void RunRoutines(bool endOfFrame);
   void ResumeRoutine(const std::shared_ptr<RoutineState>& state);
   void RunInvocations();
@@ -226,6 +229,10 @@ class Engine {
   std::unique_ptr<Resources> _resources;
 
   std::vector<Behaviour*> _behaviours;  // sorted by execution order, then creation
+  // Per frame call (fixed update, update, late update): the behaviours of _behaviours, in the same order,
+  // whose class is not yet known to leave that call empty; those found passive or destroyed drop out at
+  // the end of the frame, so a pass visits only the behaviours that do something in it.
+  std::array<std::vector<Behaviour*>, 3> _callers;
   std::vector<Behaviour*> _added;
   bool _behavioursDirty = false;
   std::vector<Behaviour*> _startQueue;

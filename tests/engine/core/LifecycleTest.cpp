@@ -139,6 +139,30 @@ TEST_F(LifecycleTest, ExecutionOrderSortsUpdateAndBuildCreation) {
   EXPECT_EQ(updates, (Calls{"early.Update", "plain.Update"}));
 }
 
+// Behaviours added after the engine has dropped the calls others leave empty still take their place by
+// execution order in each frame call, and one destroyed mid-run leaves every call.
+TEST_F(LifecycleTest, LateComersKeepExecutionOrderInEveryFrameCall) {
+  E().time().fixedDeltaTime = 1.0f / 60.0f;
+  auto* node = engine::Node::Create("N");
+  node->AddComponent<OnlyLate>();
+  node->AddComponent<Recorder>()->id = "first";
+  Frames(2);
+  Take();
+  auto* early = node->AddComponent<Early>();
+  early->id = "early";
+  node->AddComponent<Recorder>()->id = "last";
+  Frames(1);  // their Start
+  Take();
+  Frames(1);
+  EXPECT_EQ(Take(), (Calls{"early.FixedUpdate", "first.FixedUpdate", "last.FixedUpdate", "early.Update", "first.Update",
+                           "last.Update", "early.LateUpdate", "Late", "first.LateUpdate", "last.LateUpdate"}));
+  engine::DestroyImmediate(early);
+  Take();
+  Frames(1);
+  EXPECT_EQ(Take(), (Calls{"first.FixedUpdate", "last.FixedUpdate", "first.Update", "last.Update", "Late",
+                           "first.LateUpdate", "last.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, DestroyImmediateDuringUpdateSkipsTheVictim) {
   struct Killer : engine::Behaviour {
     engine::Node* victim = nullptr;
