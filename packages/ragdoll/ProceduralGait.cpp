@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/TypeRegistry.h"
@@ -31,7 +32,13 @@ void ProceduralGait::Pose(int bone, const glm::vec3& eulerDegrees, const glm::ve
   if (it == _rest.end() || !_animator) return;
   engine::Node* n = _animator->GetBoneTransform(HumanBodyBones(bone));
   if (!n) return;
-  n->SetLocalPositionAndRotation(it->second.position + offset, it->second.rotation * engine::EulerToQuat(eulerDegrees));
+  Rest& rest = it->second;
+  if (!rest.posed || std::memcmp(&eulerDegrees, &rest.lastEuler, sizeof eulerDegrees) != 0) {
+    rest.lastRotation = rest.rotation * engine::EulerToQuat(eulerDegrees);
+    rest.lastEuler = eulerDegrees;
+    rest.posed = true;
+  }
+  n->SetLocalPositionAndRotation(rest.position + offset, rest.lastRotation);
 }
 
 void ProceduralGait::Update() {

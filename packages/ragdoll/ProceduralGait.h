@@ -48,6 +48,11 @@ class ProceduralGait : public engine::Behaviour {
   struct Rest {
     glm::vec3 position;
     glm::quat rotation;
+    // The last pose angles and the local rotation they gave: a bone held at the same angles (an idle
+    // figure's legs and arms) skips the trigonometry.
+    glm::vec3 lastEuler{0.0f};
+    glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool posed = false;
   };
   std::map<int, Rest> _rest;
   void Pose(int bone, const glm::vec3& eulerDegrees, const glm::vec3& offset = glm::vec3(0.0f));
