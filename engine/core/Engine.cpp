@@ -278,13 +278,18 @@ void Engine::Tick() {
   _scenes->ProcessPending();
   FlushDestroys();
 
-  std::erase_if(_behaviours, [](Behaviour* b) { return b->_destroyed; });
+  // The full lists only when a component was destroyed; the call lists are short and also lose the
+  // behaviours found passive this frame.
+  if (_behavioursDirty) {
+    _behavioursDirty = false;
+    std::erase_if(_behaviours, [](Behaviour* b) { return b->_destroyed; });
+    std::erase_if(_added, [](Behaviour* b) { return b->_destroyed; });
+    std::erase_if(_startQueue, [](Behaviour* b) { return b->_destroyed; });
+  }
   for (size_t i = 0; i < _callers.size(); ++i) {
     uint8_t passive = CallerBit(i);
     std::erase_if(_callers[i], [passive](Behaviour* b) { return b->_destroyed || (b->_passiveCalls & passive); });
   }
-  std::erase_if(_added, [](Behaviour* b) { return b->_destroyed; });
-  std::erase_if(_startQueue, [](Behaviour* b) { return b->_destroyed; });
   _graveyard.clear();
   if (_profile) _profile->EndFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - tickStart).count());
 }
@@ -542,6 +547,7 @@ void Engine::DestroyNodeTree(Node* node) {
       }
       if (c->_awoken) SafeCall(c, "OnDestroy", [c] { c->OnDestroy(); });
       c->_destroyed = true;
+      _behavioursDirty = true;
       n->ComponentsChanged();
     }
   }
@@ -559,6 +565,7 @@ void Engine::DestroyComponentNow(Component* component, bool detach) {
   }
   if (component->_awoken) SafeCall(component, "OnDestroy", [component] { component->OnDestroy(); });
   component->_destroyed = true;
+  _behavioursDirty = true;
   component->_node->ComponentsChanged();
   component->MarkDead();
   if (!detach) return;
