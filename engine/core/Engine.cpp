@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -54,6 +55,12 @@ void SafeCall(Component* component, const char* what, F&& f) {
   }
 }
 
+// Engine ids start at 1: a thread's remembered service answer of id 0 matches no engine.
+uint64_t NextEngineId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CollectPreOrder(Node* node, std::vector<Node*>& out, bool activeOnly) {
   if (activeOnly && !node->activeSelf()) return;
   out.push_back(node);
@@ -61,7 +68,7 @@ void CollectPreOrder(Node* node, std::vector<Node*>& out, bool activeOnly) {
 }
 }  // namespace
 
-Engine::Engine(EngineOptions options) : _options(std::move(options)) {
+Engine::Engine(EngineOptions options) : _options(std::move(options)), _instanceId(NextEngineId()) {
   if (currentEngine) throw std::logic_error("Engine: another engine is still alive; destroy it first");
   currentEngine = this;
   detail::ResetStandIns();
@@ -103,6 +110,7 @@ Engine::~Engine() {
   while (!_services.empty()) _services.pop_back();
   _serviceIndex.clear();
   _serviceByAddress.clear();
+  ++_servicesVersion;
   _resources.reset();
   _persistent.reset();
   // Hooks and caches owned by this engine go last: the objects and services above may still use them.

@@ -112,15 +112,32 @@ class Engine {
     _serviceIndex[std::type_index(typeid(T))] = raw;
     _serviceByAddress.push_back({&typeid(T), raw});
     _services.push_back(std::move(service));
+    ++_servicesVersion;
     return *raw;
   }
   template <class T>
   T* TryService() {
-    // Services are looked up many times a frame: first by the type_info's address (no name compares).
+    // Services are looked up many times a frame (every rigidbody call asks for the physics world): each
+    // thread remembers its last answer per type, valid while this engine's services read the same.
+    struct Remembered {
+      uint64_t engine = 0, version = 0;
+      T* service = nullptr;
+    };
+    thread_local Remembered last;
+    if (last.engine == _instanceId && last.version == _servicesVersion) return last.service;
+    T* found = nullptr;
+    // First by the type_info's address (no name compares).
     for (const ServiceEntry& e : _serviceByAddress)
-      if (e.type == &typeid(T)) return static_cast<T*>(e.service);
-    auto it = _serviceIndex.find(std::type_index(typeid(T)));
-    return it == _serviceIndex.end() ? nullptr : static_cast<T*>(it->second);
+      if (e.type == &typeid(T)) {
+        found = static_cast<T*>(e.service);
+        break;
+      }
+    if (!found) {
+      auto it = _serviceIndex.find(std::type_index(typeid(T)));
+      if (it != _serviceIndex.end()) found = static_cast<T*>(it->second);
+    }
+    last = {_instanceId, _servicesVersion, found};
+    return found;
   }
 
   // Hooks a callback into a phase; lower priority runs first. Returns an id for RemovePhaseCallback.
@@ -261,6 +278,8 @@ class Engine {
     void* service;
   };
   std::vector<ServiceEntry> _serviceByAddress;  // the same services by the address they were made under
+  uint64_t _instanceId;           // unique among the engines of the process (never reused)
+  uint64_t _servicesVersion = 1;  // grows whenever the services change
 
   std::recursive_mutex _localsMutex;  // a value's constructor may ask for another
   std::map<const void*, std::shared_ptr<void>> _locals;

@@ -71,4 +71,27 @@ TEST(EngineLocalTest, HooksSeedsAndCachesDoNotOutliveTheirEngine) {
   EXPECT_NE(engine::Shader::Find("Lit"), lit);
 }
 
+struct Counter : engine::EngineService {
+  explicit Counter(engine::Engine&) {}
+  int count = 0;
+};
+
+// A looked-up service is remembered per thread: the answer must follow a service made after a miss, and a
+// later engine (even one built where the last one was) must not get the last engine's service.
+TEST(EngineLocalTest, ServiceLookupsFollowNewServicesAndNewEngines) {
+  tests::LogCapture quiet;
+  Counter* firstCounter = nullptr;
+  {
+    engine::Engine first;
+    EXPECT_EQ(first.TryService<Counter>(), nullptr);
+    firstCounter = &first.Service<Counter>();
+    EXPECT_EQ(first.TryService<Counter>(), firstCounter);
+    firstCounter->count = 7;
+  }
+  auto second = std::make_unique<engine::Engine>();
+  EXPECT_EQ(second->TryService<Counter>(), nullptr);
+  EXPECT_EQ(second->Service<Counter>().count, 0);
+  EXPECT_EQ(second->TryService<Counter>(), &second->Service<Counter>());
+}
+
 }  // namespace
