@@ -133,7 +133,7 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     quality.SetCeiling(fixedQuality);
     quality.SetLevel(fixedQuality);
   } else {
-    autoQuality.emplace(quality, 0.9 / quality.targetFrameRate(),
+    autoQuality.emplace(quality, 1.0 / quality.targetFrameRate(),
                         engine::platform::AutoQuality::Memory{settings.qualityLevel, settings.qualityHeldBack});
   }
 

@@ -19,8 +19,8 @@ std::string Ms(double seconds) {
 
 }  // namespace
 
-AutoQuality::AutoQuality(Quality& quality, double budgetSeconds, Memory memory)
-    : _quality(quality), _budget(budgetSeconds), _levels(Quality::levelCount()) {
+AutoQuality::AutoQuality(Quality& quality, double frameSeconds, Memory memory)
+    : _quality(quality), _frame(frameSeconds), _budget(frameSeconds * BUDGET_SHARE), _levels(Quality::levelCount()) {
   _window.reserve(WINDOW);
   int top = _levels - 1;
   bool remembered = memory.level >= 0;
@@ -41,6 +41,7 @@ void AutoQuality::Change(int level) {
   _skip = SKIP_AFTER_CHANGE;
   _settled = false;
   _roomStreak = 0;
+  _tightStreak = 0;
   _window.clear();
 }
 
@@ -83,7 +84,15 @@ bool AutoQuality::AddFrame(double seconds) {
   _lastP95 = *p95;
   _window.clear();
   int level = _quality.level();
-  if (_lastP95 > _budget && level > 0) return StepDown(level, _lastP95 > 2.0 * _budget ? 2 : 1);
+  _tightStreak = _lastP95 > _budget && _lastP95 <= _frame ? _tightStreak + 1 : 0;
+  bool dropping = _lastP95 > _frame || _tightStreak >= TIGHT_WINDOWS;
+  if (dropping && level > 0) return StepDown(level, _lastP95 > 2.0 * _budget ? 2 : 1);
+  if (_tightStreak > 0 && level > 0) {
+    _roomStreak = 0;
+    Log::Info("Quality: \"" + _quality.levelName() + "\" is over budget but kept the frame rate (p95 " +
+              Ms(_lastP95) + "); watching");
+    return false;
+  }
   if (!_settled)
     Log::Info("Quality: \"" + _quality.levelName() + (_lastP95 <= _budget ? "\" holds the frame budget (p95 "
                                                                            : "\", the lowest, is over budget (p95 ") +

@@ -9,7 +9,9 @@ class Quality;
 // picture under the player more than it must. It judges windows of WINDOW drawn frames by their 95th
 // percentile (the frames right after a change of level or scene are skipped: new targets, first draws,
 // loading):
-// - over the budget: one level down (two when the window cost more than twice the budget). The level
+// - over the frame (frames dropped): one level down (two when the window cost more than twice the
+//   budget); over the budget but within the frame in TIGHT_WINDOWS windows in a row: one level down (a
+//   single tight window on a busy machine is forgiven: it still kept the frame rate). The level
 //   that failed is held back: it is tried again only after RETRY_WINDOWS windows in a row with room to
 //   spare below it, and that wait doubles each time it fails again, so a borderline level cannot flip
 //   back and forth. The held-back level is remembered for the next session too.
@@ -34,6 +36,9 @@ class AutoQuality final {
   // About half a minute of frames with room before a held-back level is tried again (a failed retry
   // costs one window of dropped frames, so it is rare, not never: the machine may have been busy).
   static constexpr int RETRY_WINDOWS = 30;
+  static constexpr int TIGHT_WINDOWS = 2;
+  // What a frame may cost of its period: a tenth is left for the rest of the system.
+  static constexpr double BUDGET_SHARE = 0.9;
 
   // What a session leaves for the next (kept in the desktop settings).
   struct Memory {
@@ -41,9 +46,9 @@ class AutoQuality final {
     int heldBack = -1;  // the lowest level that went over budget and has not held since; -1: none
   };
 
-  // budgetSeconds: what one frame may cost (work only, not the pacing sleep). Levels outside the valid
-  // range are clamped; a held-back level at or below the start is ignored.
-  AutoQuality(Quality& quality, double budgetSeconds, Memory memory);
+  // frameSeconds: the period of the target frame rate (a frame's work is measured, not the pacing sleep).
+  // Levels outside the valid range are clamped; a held-back level at or below the start is ignored.
+  AutoQuality(Quality& quality, double frameSeconds, Memory memory);
 
   // One drawn frame's cost in seconds; true when it changed the level.
   bool AddFrame(double seconds);
@@ -62,7 +67,8 @@ class AutoQuality final {
 
  private:
   Quality& _quality;
-  double _budget;
+  double _frame;
+  double _budget;  // BUDGET_SHARE of the frame
   int _levels;
   int _skip = SKIP_AFTER_CHANGE;
   bool _settled = false;
@@ -70,6 +76,7 @@ class AutoQuality final {
   int _chosen;
   int _heldBack;          // _levels: none
   int _roomStreak = 0;    // windows in a row under STEP_UP_SHARE at the current level
+  int _tightStreak = 0;   // windows in a row over the budget but within the frame
   int _retryWait = RETRY_WINDOWS;  // room windows in a row before the held-back level is tried again
   std::vector<double> _window;
 

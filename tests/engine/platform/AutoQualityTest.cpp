@@ -16,7 +16,8 @@ using platform::Quality;
 
 namespace {
 
-constexpr double BUDGET = 0.015;  // room to spare under 9 ms, clear room under 5.25 ms
+// A frame of 16.7 ms: the budget is 15 ms, room to spare under 9 ms, clear room under 5.25 ms.
+constexpr double FRAME = 0.015 / AutoQuality::BUDGET_SHARE;
 const int TOP = Quality::levelCount() - 1;
 
 // Feeds one whole window at one cost; after a change of level the skipped frames come first, at a cost
@@ -49,7 +50,7 @@ TEST_P(AutoQualityChoiceTest, MovesTheLevelByItsWindows) {
   const ChoiceCase& c = GetParam();
   Engine engine;
   Quality& quality = engine.Service<Quality>();
-  AutoQuality chooser(quality, BUDGET, c.start);
+  AutoQuality chooser(quality, FRAME, c.start);
   bool changed = true;
   for (size_t r = 0; r < c.runs.size(); ++r) {
     for (int w = 0; w < c.runs[r].windows; ++w) changed = FeedWindow(chooser, c.runs[r].cost, changed);
@@ -78,12 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"NoRoomStaysPut", {2, -1}, {{0.012, 5, 2}}, {2, -1}},
         // A step up not yet proven by a window is not what the next session starts at.
         ChoiceCase{"UnprovenStepUpIsNotChosen", {2, -1}, {{0.004, 1, 3}}, {2, -1}},
-        // Over budget: one level down, and that level is held back (plenty of room is not enough).
-        ChoiceCase{"OverBudgetHoldsTheLevelBack", {3, -1}, {{0.016, 1, 2}, {0.004, 20, 2}}, {2, 3}},
+        // Frames dropped: one level down, and that level is held back (plenty of room is not enough).
+        ChoiceCase{"OverTheFrameHoldsTheLevelBack", {3, -1}, {{0.020, 1, 2}, {0.004, 20, 2}}, {2, 3}},
+        // Over the budget but within the frame: forgiven once, down at the second window in a row.
+        ChoiceCase{"OneTightWindowIsForgiven", {2, -1}, {{0.016, 1, 2}, {0.012, 1, 2}, {0.016, 1, 2}}, {2, -1}},
+        ChoiceCase{"TwoTightWindowsStepDown", {2, -1}, {{0.016, 1, 2}, {0.016, 1, 1}}, {1, 2}},
         // Far over budget (more than twice): two levels at once.
         ChoiceCase{"FarOverBudgetStepsTwo", {4, -1}, {{0.040, 1, 2}, {0.040, 1, 0}, {0.040, 2, 0}}, {0, 2}},
         // The borderline low level of a software rasteriser: tried once, failed, and then left alone.
-        ChoiceCase{"NoFlipFlop", {0, -1}, {{0.008, 2, 1}, {0.0153, 1, 0}, {0.008, RETRY - 1, 0}}, {0, 1}},
+        ChoiceCase{"NoFlipFlop", {0, -1}, {{0.008, 2, 1}, {0.0153, 2, 0}, {0.008, RETRY - 1, 0}}, {0, 1}},
         // A level held back by the last session is not tried until a long spell of room...
         ChoiceCase{"HeldBackFromTheLastSession", {0, 1}, {{0.008, RETRY - 1, 0}}, {0, 1}},
         // ...after which it is tried again; holding a window there clears it and the climb goes on.
@@ -91,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A retry that fails again waits twice as long for the next.
         ChoiceCase{"FailedRetryWaitsTwiceAsLong",
                    {0, 1},
-                   {{0.008, RETRY, 1}, {0.016, 1, 0}, {0.008, 2 * RETRY - 1, 0}, {0.008, 1, 1}},
+                   {{0.008, RETRY, 1}, {0.020, 1, 0}, {0.008, 2 * RETRY - 1, 0}, {0.008, 1, 1}},
                    {0, 1}},
         // The lowest level over budget stays (nothing cheaper to go to).
         ChoiceCase{"LowestOverBudgetStays", {0, -1}, {{0.030, 3, 0}}, {0, -1}},
@@ -103,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AutoQualityTest, AFewSlowFramesAndAScenesFirstFramesDoNotCount) {
   Engine engine;
   Quality& quality = engine.Service<Quality>();
-  AutoQuality chooser(quality, BUDGET, {2, -1});
+  AutoQuality chooser(quality, FRAME, {2, -1});
   for (int i = 0; i < AutoQuality::SKIP_AFTER_CHANGE; ++i) chooser.AddFrame(1.0);
   // Two slow frames in a window (a hitch) are within the 5 % the 95th percentile leaves out.
   for (int i = 0; i < AutoQuality::WINDOW; ++i) EXPECT_FALSE(chooser.AddFrame(i < 2 ? 0.050 : 0.012));
@@ -120,8 +124,8 @@ TEST(AutoQualityTest, AFewSlowFramesAndAScenesFirstFramesDoNotCount) {
 TEST(AutoQualityTest, TheAdaptiveControllerCannotRaiseTheLevelPastTheChoice) {
   Engine engine;
   Quality& quality = engine.Service<Quality>();
-  AutoQuality chooser(quality, BUDGET, {3, -1});
-  FeedWindow(chooser, 0.016, true);
+  AutoQuality chooser(quality, FRAME, {3, -1});
+  FeedWindow(chooser, 0.020, true);
   ASSERT_EQ(quality.level(), 2);
   quality.IncreaseLevel();
   EXPECT_EQ(quality.level(), 2);
