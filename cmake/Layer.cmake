@@ -67,6 +67,9 @@ ${calls}}
   target_include_directories(${archive} PUBLIC ${view} ${gen})
 
   target_compile_definitions(${archive} PUBLIC $<$<BOOL:${TOVRIK_DEV_BUILD}>:TOVRIK_DEV_BUILD=1>)
+  if(TOVRIK_LTO_ACTIVE)
+    target_compile_options(${archive} PRIVATE -flto=auto -ffat-lto-objects)
+  endif()
   target_link_libraries(${archive} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
 endfunction()
 
