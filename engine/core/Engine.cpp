@@ -286,17 +286,16 @@ void Engine::Tick() {
   _scenes->ProcessPending();
   FlushDestroys();
 
-  // The full lists only when a component was destroyed; the call lists are short and also lose the
-  // behaviours found passive this frame.
+  // Only after a component was destroyed or a behaviour was found to leave a frame call empty.
   if (_behavioursDirty) {
     _behavioursDirty = false;
     std::erase_if(_behaviours, [](Behaviour* b) { return b->_destroyed; });
     std::erase_if(_added, [](Behaviour* b) { return b->_destroyed; });
     std::erase_if(_startQueue, [](Behaviour* b) { return b->_destroyed; });
-  }
-  for (size_t i = 0; i < _callers.size(); ++i) {
-    uint8_t passive = CallerBit(i);
-    std::erase_if(_callers[i], [passive](Behaviour* b) { return b->_destroyed || (b->_passiveCalls & passive); });
+    for (size_t i = 0; i < _callers.size(); ++i) {
+      uint8_t passive = CallerBit(i);
+      std::erase_if(_callers[i], [passive](Behaviour* b) { return b->_destroyed || (b->_passiveCalls & passive); });
+    }
   }
   _graveyard.clear();
   if (_profile) _profile->EndFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - tickStart).count());
@@ -330,6 +329,7 @@ void Engine::ForEachBehaviour(F&& f, uint8_t passive) {
     Behaviour* b = (*list)[i];
     if ((b->_passiveCalls & passive) || b->_destroyed || !b->_started || !b->isActiveAndEnabled()) continue;
     f(b);
+    if (b->_passiveCalls & passive) _behavioursDirty = true;  // found passive: it leaves the list
   }
 }
 
