@@ -7,6 +7,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
@@ -21,7 +24,23 @@ std::atomic<uint64_t> transformCounter{1};
 // valid while this counter still reads what it read when the cache was filled.
 std::atomic<uint64_t> activationCounter{1};
 std::atomic<uint64_t> structureCounter{1};
+
+#if defined(__SSE2__)
+#ifdef GLM_FORCE_QUAT_DATA_WXYZ
+#error "QuatProduct reads quaternions stored x, y, z, w"
+#endif
+// p * q with the products and sums glm's quaternion product makes, in its order (lanes x, y, z, w), so
+// the result is bit for bit glm's.
+inline __m128 QuatProduct(__m128 p, __m128 q) {
+  const __m128 negW = _mm_setr_ps(0.0f, 0.0f, 0.0f, -0.0f);
+  __m128 t1 = _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)), q);
+  __m128 t2 = _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 2, 1, 0)), _mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 3, 3, 3)));
+  __m128 t3 = _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 0, 2, 1)), _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 0, 2)));
+  __m128 t4 = _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 1, 0, 2)), _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 0, 2, 1)));
+  return _mm_sub_ps(_mm_add_ps(_mm_add_ps(t1, _mm_xor_ps(t2, negW)), _mm_xor_ps(t3, negW)), t4);
 }
+#endif
+}  // namespace
 
 glm::quat EulerToQuat(const glm::vec3& degrees) {
   glm::vec3 r = glm::radians(degrees);
@@ -316,8 +335,15 @@ glm::vec3 Node::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 // whether or not an ancestor's answer is remembered, so a cached read is bit for bit a fresh one.
 glm::quat Node::rotation() const {
   if (_rotationDirty) {
-    glm::quat q = _localRotation;
+    glm::quat q;
+#if defined(__SSE2__)
+    __m128 product = _mm_loadu_ps(&_localRotation.x);
+    for (const Node* n = _parent; n; n = n->_parent) product = QuatProduct(_mm_loadu_ps(&n->_localRotation.x), product);
+    _mm_storeu_ps(&q.x, product);
+#else
+    q = _localRotation;
     for (const Node* n = _parent; n; n = n->_parent) q = n->_localRotation * q;
+#endif
     _worldRotation = glm::normalize(q);
     _rotationDirty = false;
   }

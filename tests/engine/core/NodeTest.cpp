@@ -1,5 +1,6 @@
 // Node state that is cached between changes: activity in the hierarchy and world poses.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -173,8 +174,8 @@ TEST_F(NodeTest, RememberedWorldPoseFollowsEveryChangeAbove) {
       for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_EQ(n->localToWorldMatrix()[c][r], fresh[c][r]) << n->name << " [" << c << "][" << r << "]";
       EXPECT_EQ(n->worldToLocalMatrix(), glm::inverse(fresh)) << n->name;
-      glm::quat q = FreshRotation(n);
-      EXPECT_TRUE(n->rotation() == q) << n->name;
+      glm::quat freshRotation = FreshRotation(n), remembered = n->rotation();
+      EXPECT_EQ(std::memcmp(&remembered, &freshRotation, sizeof freshRotation), 0) << n->name;
     }
   }
 }
