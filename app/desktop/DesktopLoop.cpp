@@ -178,6 +178,17 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     restartQuality =
         engine.scenes().sceneLoaded.Add([&](engine::Scene*, engine::LoadSceneMode) { autoQuality->Restart(); });
 
+  // The start scene's first frames are not drawn while it is still placing objects (its managers start on
+  // the second frame and put the level in then; their objects start on the next): a player would see an
+  // empty, half-labelled screen before the level. A scene that keeps adding objects is drawn after a few.
+  constexpr int MAX_SETTLING_FRAMES = 5;
+  int settlingFrames = 0;
+  int settleCheck = engine.AddPhaseCallback(engine::FramePhase::Render, engine::RenderSystem::DRAW_PRIORITY - 1, [&] {
+    bool settling = rs.framesDrawn() == 0 && engine.startsPending() && settlingFrames < MAX_SETTLING_FRAMES;
+    if (settling) ++settlingFrames;
+    rs.SetDrawing(!settling);
+  });
+
   using clock = std::chrono::steady_clock;
   std::vector<double> settledCosts;  // drawn frames' costs once the tier is chosen, for the closing log line
   size_t keptFrames = 0;             // frames that kept the last picture
@@ -267,7 +278,9 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     }
     engine.Tick();
     // The log's time stamp of this line less the exec time is the start-up a player waits through.
-    if (!shown) {
+    if (!shown && rs.framesDrawn() > 0) {
+      engine.RemovePhaseCallback(settleCheck);
+      settleCheck = -1;
       engine::Log::Info("Desktop: first frame shown (\"" + engine.activeScene().name() + "\")");
       sound.OpenDevice();
       shown = true;
@@ -294,6 +307,8 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     }
   }
   engine.scenes().sceneLoaded.Remove(restartQuality);
+  if (settleCheck >= 0) engine.RemovePhaseCallback(settleCheck);
+  rs.SetDrawing(true);
   engine.SendApplicationQuit();
   if (!settledCosts.empty()) {
     // The quietest and the busiest window of the run as well: on a shared machine the best window tells

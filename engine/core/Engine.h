@@ -166,6 +166,9 @@ class Engine {
   bool building() const { return _buildDepth > 0; }
 
   uint64_t frameCount() const { return _time.frameCount; }
+  // True while behaviours made or enabled so far wait for their Start (it runs at the next frame's start):
+  // a scene that is still placing objects, as a just-loaded one does over its first frames.
+  bool startsPending() const { return !_startQueue.empty(); }
   // Times every frame into `profile` (null: stop). The profile must outlive its attachment.
   void SetProfile(FrameProfile* profile) { _profile = profile; }
 

@@ -1,4 +1,5 @@
 // The frame and lifecycle order, checked with a component that records every call.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,29 @@ TEST_F(LifecycleTest, FirstFrameRunsStartBeforeFixedStepAndUpdate) {
   E().time().fixedDeltaTime = 1.0f / 60.0f;
   Frames(1);
   EXPECT_EQ(Take(), (Calls{"R.Start", "R.FixedUpdate", "R.Update", "R.LateUpdate"}));
+}
+
+// Places another component in its first update, as a scene's start-up routine places its managers.
+class Spawner : public Recorder {
+ public:
+  void Update() override {
+    Recorder::Update();
+    if (!placed) node()->AddComponent<Recorder>()->id = "Placed";
+    placed = true;
+  }
+  bool placed = false;
+};
+
+TEST_F(LifecycleTest, StartsStayPendingWhileTheFrameKeepsPlacingObjects) {
+  EXPECT_FALSE(E().startsPending());
+  engine::Node::Create("N")->AddComponent<Spawner>();
+  EXPECT_TRUE(E().startsPending());
+  Frames(1);  // the spawner starts and, in its update, places a recorder that starts on the next frame
+  EXPECT_TRUE(E().startsPending());
+  Frames(1);
+  EXPECT_FALSE(E().startsPending());
+  auto log = Take();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Placed.Start"), 1);
 }
 
 // A class that overrides some frame calls keeps getting those every frame after the engine stopped
