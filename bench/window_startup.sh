@@ -30,8 +30,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
-# One start: prints the milliseconds from exec to the first frame (or "fail").
-start_ms() {  # binary data-folder shader-cache-folder
+# One start: prints the milliseconds from exec to the first frame (or "fail"); the game is stopped then,
+# or that many seconds later.
+start_ms() {  # binary data-folder shader-cache-folder [seconds to keep playing]
   local log=$WORK/run.log stamp=$WORK/exec.stamp
   : > "$log"
   MESA_SHADER_CACHE_DIR=$3 bash -c 'echo $EPOCHREALTIME > "$0"; exec "$@"' "$stamp" \
@@ -43,6 +44,7 @@ start_ms() {  # binary data-folder shader-cache-folder
     kill -0 $pid 2>/dev/null || break
     sleep 0.005
   done
+  [ -n "$line" ] && sleep "${4:-0}"
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
   if [ -z "$line" ]; then echo fail; return; fi
@@ -58,9 +60,10 @@ start_ms() {  # binary data-folder shader-cache-folder
 for build in old new; do
   bin=$OLD
   [ $build = new ] && bin=$NEW
-  # A later start's data folder and a warm shader cache: each used once before by this build.
+  # A later start's data folder and a warm shader cache: each used once before by this build, for long
+  # enough that the session settles its quality level and keeps it for the next.
   mkdir -p "$WORK/$build-cache"
-  start_ms "$bin" "$WORK/$build-data" "$WORK/$build-cache" > /dev/null
+  start_ms "$bin" "$WORK/$build-data" "$WORK/$build-cache" 6 > /dev/null
 done
 for run in $(seq "$RUNS"); do
   for build in old new; do
