@@ -313,6 +313,168 @@ void RayThroughStale(PhysicsWorld::Impl& w, const btVector3& from, const btVecto
   });
 }
 
+// Where the segment o + t d (t in 0..1) first comes within `radius` of the segment a..b (a capsule),
+// if it does.
+bool SegmentCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, btScalar radius,
+                    btScalar& t) {
+  const btVector3 axis = b - a;
+  const btScalar axisLength2 = axis.length2();
+  btScalar best = 2.0f;
+  // The side: the part of o + t d across the axis, against the circle of the radius.
+  const btVector3 m = o - a;
+  const btVector3 dAcross = d - axis * (d.dot(axis) / axisLength2);
+  const btVector3 mAcross = m - axis * (m.dot(axis) / axisLength2);
+  const btScalar qa = dAcross.length2();
+  const btScalar qb = mAcross.dot(dAcross);
+  const btScalar qc = mAcross.length2() - radius * radius;
+  if (qa > SIMD_EPSILON) {
+    const btScalar disc = qb * qb - qa * qc;
+    if (disc >= 0.0f) {
+      const btScalar hit = (-qb - btSqrt(disc)) / qa;
+      const btScalar along = (m + d * hit).dot(axis);
+      if (hit >= 0.0f && hit <= 1.0f && along >= 0.0f && along <= axisLength2) best = hit;
+    }
+  }
+  // The round ends.
+  for (const btVector3* end : {&a, &b}) {
+    const btVector3 e = o - *end;
+    const btScalar ea = d.length2();
+    const btScalar eb = e.dot(d);
+    const btScalar ec = e.length2() - radius * radius;
+    const btScalar disc = eb * eb - ea * ec;
+    if (ea <= SIMD_EPSILON || disc < 0.0f) continue;
+    const btScalar hit = (-eb - btSqrt(disc)) / ea;
+    if (hit >= 0.0f && hit <= 1.0f && hit < best) best = hit;
+  }
+  if (best > 1.0f) return false;
+  t = best;
+  return true;
+}
+
+// A sphere moved from `from` to `to` against a box, exactly: the box is its core (half extents without
+// the margin) rounded by its margin, as Bullet's own sweep sees it, so the sphere's centre meets the core
+// grown by both. A sphere that starts touching the box and moves in hits it at 0, as in Bullet's sweep
+// (out through the nearest face when its centre is inside the core); one that moves away does not.
+// Returns the hit's fraction, normal (out of the box) and point (on the box's surface), in world space.
+bool SweepSphereBox(btScalar radius, const btVector3& from, const btVector3& to, const btBoxShape& box,
+                    const btTransform& pose, btScalar& fraction, btVector3& normal, btVector3& point) {
+  const btVector3 core = box.getHalfExtentsWithoutMargin();
+  const btScalar margin = box.getMargin();
+  const btScalar reach = radius + margin;
+  const btTransform inv = pose.inverse();
+  const btVector3 o = inv * from;
+  const btVector3 d = inv.getBasis() * (to - from);
+  auto closest = [&core](const btVector3& p) {
+    return btVector3(btClamped(p.x(), -core.x(), core.x()), btClamped(p.y(), -core.y(), core.y()),
+                     btClamped(p.z(), -core.z(), core.z()));
+  };
+  auto answer = [&](btScalar t, const btVector3& at) {
+    const btVector3 q = closest(at);
+    btVector3 n = at - q;
+    if (n.length2() < SIMD_EPSILON * SIMD_EPSILON) return false;
+    n.normalize();
+    fraction = t;
+    normal = pose.getBasis() * n;
+    point = pose * (q + n * margin);
+    return true;
+  };
+  const btVector3 q0 = closest(o);
+  const btScalar start2 = (o - q0).length2();
+  if (start2 == 0.0f) {
+    // The centre is inside the core: out through the nearest face, at once if moving in.
+    int face = 0;
+    for (int i = 1; i < 3; ++i)
+      if (core[i] - btFabs(o[i]) < core[face] - btFabs(o[face])) face = i;
+    btVector3 n(0, 0, 0);
+    n[face] = o[face] < 0.0f ? -1.0f : 1.0f;
+    if (!(-d.dot(n) > SIMD_EPSILON)) return false;
+    btVector3 onFace = o;
+    onFace[face] = n[face] * (core[face] + margin);
+    fraction = 0.0f;
+    normal = pose.getBasis() * n;
+    point = pose * onFace;
+    return true;
+  }
+  if (start2 < reach * reach) {  // in the margins: a hit at once if moving in
+    const btVector3 n = (o - q0) / btSqrt(start2);
+    return -d.dot(n) > SIMD_EPSILON && answer(0.0f, o);
+  }
+  // The box grown by the reach on every side; its entry point tells the region of the rounded box met.
+  btScalar enter = 0.0f, leave = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar lo = -core[i] - reach, hi = core[i] + reach;
+    if (btFabs(d[i]) < SIMD_EPSILON) {
+      if (o[i] < lo || o[i] > hi) return false;
+      continue;
+    }
+    btScalar t0 = (lo - o[i]) / d[i], t1 = (hi - o[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  const btVector3 p = o + d * enter;
+  int outside = 0;
+  for (int i = 0; i < 3; ++i) outside += btFabs(p[i]) > core[i] ? 1 : 0;
+  if (outside <= 1) return answer(enter, p);  // a face
+  // An edge or a corner: the capsules of the edges there (one edge, or the three meeting at the corner).
+  const btVector3 corner(p.x() > 0 ? core.x() : -core.x(), p.y() > 0 ? core.y() : -core.y(),
+                         p.z() > 0 ? core.z() : -core.z());
+  btScalar best = 2.0f;
+  for (int axis = 0; axis < 3; ++axis) {
+    const bool across = btFabs(p[axis]) > core[axis];
+    if (outside == 2 && across) continue;  // an edge runs along the one axis p is within
+    btVector3 other = corner;
+    other[axis] = -corner[axis];
+    btScalar t;
+    if (SegmentCapsule(o, d, corner, other, reach, t) && t < best) best = t;
+  }
+  return best <= 1.0f && answer(best, o + d * best);
+}
+
+// One candidate of a sphere cast: boxes (most colliders) exactly and cheaply, other shapes by Bullet.
+void SweepSphere(const btSphereShape& sphere, const btTransform& from, const btTransform& to, btCollisionObject* object,
+                 const btCollisionShape* shape, const btTransform& pose, btCollisionWorld::ConvexResultCallback& cb) {
+  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+    btCollisionWorld::objectQuerySingle(&sphere, from, to, object, shape, pose, cb, 0);
+    return;
+  }
+  btScalar fraction;
+  btVector3 normal, point;
+  if (!SweepSphereBox(sphere.getRadius(), from.getOrigin(), to.getOrigin(), *static_cast<const btBoxShape*>(shape),
+                      pose, fraction, normal, point) ||
+      fraction >= cb.m_closestHitFraction)
+    return;
+  btCollisionWorld::LocalConvexResult result(object, nullptr, normal, point, fraction);
+  cb.addSingleResult(result, true);
+}
+
+// The broadphase walk of a sphere cast, as btCollisionWorld::convexSweepTest makes it, each candidate
+// swept by SweepSphere.
+struct SphereSweepWalk : btBroadphaseRayCallback {
+  const btSphereShape& sphere;
+  const btTransform& from;
+  const btTransform& to;
+  ConvexCallback& cb;
+  SphereSweepWalk(const btSphereShape& s, const btTransform& f, const btTransform& t, ConvexCallback& c)
+      : sphere(s), from(f), to(t), cb(c) {
+    const btVector3 path = to.getOrigin() - from.getOrigin();
+    const btVector3 dir = path.fuzzyZero() ? btVector3(0, 0, 0) : path.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = dir.dot(path);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb.m_closestHitFraction == 0.0f) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (cb.needsCollision(object->getBroadphaseHandle()))
+      SweepSphere(sphere, from, to, object, object->getCollisionShape(), object->getWorldTransform(), cb);
+    return true;
+  }
+};
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
@@ -369,12 +531,13 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, float maxDistance, i
   cb.length = length;
   btTransform from(btQuaternion::getIdentity(), ToBt(ray.origin));
   btTransform to(btQuaternion::getIdentity(), ToBt(ray.origin + glm::normalize(ray.direction) * length));
-  w.world->convexSweepTest(&sphere, from, to, cb);
+  btVector3 lo, hi;
+  sphere.getAabb(btTransform::getIdentity(), lo, hi);
+  SphereSweepWalk walk(sphere, from, to, cb);
+  w.broadphase->rayTest(from.getOrigin(), to.getOrigin(), walk, lo, hi);
   btVector3 r(radius, radius, radius);
   ForStale(w, cb, Lower(from.getOrigin(), to.getOrigin()) - r, Upper(from.getOrigin(), to.getOrigin()) + r,
-             [&](const Impl::QueryCollider& q) {
-               btCollisionWorld::objectQuerySingle(&sphere, from, to, &w.queryObject, q.shape, q.pose, cb, 0);
-             });
+             [&](const Impl::QueryCollider& q) { SweepSphere(sphere, from, to, &w.queryObject, q.shape, q.pose, cb); });
   if (!cb.found) return false;
   if (hit) *hit = cb.hit;
   return true;

@@ -1,8 +1,10 @@
 #include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
@@ -247,6 +249,75 @@ TEST(PhysicsQueries, EveryQuerySeesNodesMovedThisFrame) {
     EXPECT_EQ(seen(0), 0);
     EXPECT_EQ(seen(10), 4);
   }
+}
+
+// Sphere casts against boxes are worked out exactly rather than by Bullet's iterative sweep; both must
+// agree on hits, misses, normals and points from every side, across edges and corners, and for spheres
+// that start in the box's margin or inside it. Bullet stops up to a millimetre short of the contact, so
+// they may only disagree about a sweep that ends or grazes within that of the box.
+TEST(PhysicsQueries, SphereCastsAgainstABoxAgreeWithBulletsSweep) {
+  Engine scene;
+  const glm::vec3 centre(0.3f, 1.0f, -0.2f);
+  const glm::quat turn(glm::vec3(0.3f, 0.7f, -0.2f));
+  Node* box = Node::Create("Box");
+  box->SetPosition(centre);
+  box->SetRotation(turn);
+  box->AddComponent<BoxCollider>()->SetSize({2.0f, 1.0f, 0.6f});
+  scene.RunFrames(2);
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld bare(&dispatcher, &broadphase, &config);
+  btBoxShape shape(btVector3(1.0f, 0.5f, 0.3f));
+  btCollisionObject object;
+  object.setCollisionShape(&shape);
+  object.setWorldTransform(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), btVector3(centre.x, centre.y, centre.z)));
+  bare.addCollisionObject(&object);
+
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  auto around = [&](float size) { return centre + glm::vec3(unit(random), unit(random), unit(random)) * size; };
+  int hits = 0, touching = 0, borderline = 0;
+  for (int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE(i);
+    const glm::vec3 origin = around(i % 10 == 0 ? 1.1f : 2.5f);  // some start in or at the box
+    const glm::vec3 dir = around(1.3f) - origin;
+    const float radius = 0.3f + 0.25f * unit(random);
+    const float length = glm::length(dir) * (1.0f + 0.6f * unit(random));
+    RaycastHit hit;
+    const bool ours = Physics::SphereCast(origin, radius, dir, hit, length);
+    const glm::vec3 end = origin + glm::normalize(dir) * length;
+    btSphereShape sphere(radius);
+    const btTransform from(btQuaternion::getIdentity(), btVector3(origin.x, origin.y, origin.z));
+    const btTransform to(btQuaternion::getIdentity(), btVector3(end.x, end.y, end.z));
+    btCollisionWorld::ClosestConvexResultCallback theirs(from.getOrigin(), to.getOrigin());
+    bare.convexSweepTest(&sphere, from, to, theirs);
+    if (ours != theirs.hasHit()) {
+      ++borderline;
+      continue;
+    }
+    if (!ours) continue;
+    const glm::vec3 theirPoint(theirs.m_hitPointWorld.x(), theirs.m_hitPointWorld.y(), theirs.m_hitPointWorld.z());
+    const glm::vec3 theirNormal(theirs.m_hitNormalWorld.x(), theirs.m_hitNormalWorld.y(), theirs.m_hitNormalWorld.z());
+    // Bullet ends its sweep within a millimetre of the box, measured along the normal; the point moves
+    // with the sphere.
+    const float approach = -glm::dot(glm::normalize(dir), hit.normal);
+    if (theirs.m_closestHitFraction == 0.0f) {  // started touching: Bullet's points there are rough
+      ++touching;
+      EXPECT_LE(hit.distance * approach, 1.1e-3f);
+      EXPECT_GT(glm::dot(hit.normal, theirNormal), 0.99f);
+      continue;
+    }
+    ++hits;
+    const float ahead = hit.distance - theirs.m_closestHitFraction * length;
+    EXPECT_GE(ahead, -1e-4f);
+    EXPECT_LE(ahead * approach, 1.1e-3f);
+    EXPECT_LT(glm::length(hit.point - theirPoint), 2e-3f + ahead);
+    EXPECT_GT(glm::dot(hit.normal, theirNormal), 0.999f);
+  }
+  EXPECT_GT(hits, 1000);
+  EXPECT_GT(touching, 100);
+  EXPECT_LE(borderline, 3);
 }
 
 // Queries skip their sync while nothing changed; every kind of change between two rays must still show.
