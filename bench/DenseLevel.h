@@ -15,6 +15,7 @@
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/WorldSettings.h"
 #include "engine/scene/Scene.h"
 #include "game/tools/LevelRunner.h"
 
@@ -128,8 +129,10 @@ struct RawWorld {
 
   std::array<uint32_t, 32> matrix{};
 
-  RawWorld(Engine& engine, int iterations) : matrix(engine.settings().layerCollisionMatrix) {
-    world.getSolverInfo().m_numIterations = iterations;
+  // At Bullet's own settings but for the solver passes, or at every world setting the engine steps with.
+  RawWorld(Engine& engine, int iterations, bool engineSettings = false) : matrix(engine.settings().layerCollisionMatrix) {
+    if (engineSettings) ApplyWorldSettings(world, iterations);
+    else world.getSolverInfo().m_numIterations = iterations;
     world.setGravity(btVector3(0, -9.81f, 0));
     std::map<Rigidbody*, std::vector<Collider*>> byOwner;
     std::vector<Rigidbody*> owners;

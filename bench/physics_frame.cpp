@@ -1,8 +1,9 @@
 // The engine's fixed physics step against raw Bullet on the bodies of the densest shipped level (level 22
 // mid-play: figures, ropes, platforms, bombs). The raw world gets the same shapes (a plain shape for a
 // single collider, a compound for several), masses, poses, joints and continuous-collision settings,
-// and steps with the same fixed step; it is run twice, at Bullet's stock solver iterations (10) and at the
-// engine's project setting. Each repeat times a burst of engine steps and raw steps interleaved; the
+// and steps with the same fixed step; it is run three times: at Bullet's stock solver iterations (10), at
+// the engine's project setting (20), and at every world setting the engine steps with (WorldSettings.h:
+// passes ended once converged, islands solved apart, bounds of bodies at rest not recomputed). Each repeat times a burst of engine steps and raw steps interleaved; the
 // counters give both costs, the ratio, and the spread of the ratio over the repeats. A second benchmark
 // measures the engine's own cost per step and per body for 1, 6 and 24 stick figures.
 #include <algorithm>
@@ -134,7 +135,7 @@ void PhysicsStepVersusRawBullet(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     level.Restart(5);
-    RawWorld raw(engine, iterations);
+    RawWorld raw(engine, iterations, state.range(1) != 0);
     state.ResumeTiming();
     double startEngine = timer.seconds, r = 0;
     for (int i = 0; i < frames; ++i) {
@@ -156,9 +157,16 @@ void PhysicsStepVersusRawBullet(benchmark::State& state) {
   state.counters["ratio_median"] = Median(ratios);
   state.counters["ratio_max"] = ratios.empty() ? 0.0 : ratios.back();
   state.counters["raw_iterations"] = iterations;
+  state.counters["raw_engine_settings"] = double(state.range(1));
   state.counters["engine_iterations"] = physics.solverIterations();
 }
-BENCHMARK(PhysicsStepVersusRawBullet)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Raw Bullet at 10 and at 20 passes with its own settings, and with every world setting of the engine.
+BENCHMARK(PhysicsStepVersusRawBullet)
+    ->Args({10, 0})
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // One whole engine frame of the level at 60 fps (components, ragdoll drive, physics, UI) for scale.
 void LevelFrame(benchmark::State& state) {

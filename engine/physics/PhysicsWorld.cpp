@@ -6,15 +6,30 @@
 
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/WorldSettings.h"
 
 namespace engine {
 
 namespace {
 
-// Metres per second: solver passes end once no constraint row changes its velocity by more (see above).
+// Metres per second: solver passes end once no constraint row changes its velocity by more.
 constexpr float kSolverTolerance = 0.0001f;
 
 }  // namespace
+
+void ApplyWorldSettings(btDiscreteDynamicsWorld& world, int solverIterations) {
+  // Chains of light links under heavy loads (ropes, ragdolls) need more solver passes than Bullet's 10.
+  btContactSolverInfo& solver = world.getSolverInfo();
+  solver.m_numIterations = solverIterations;
+  // Each island is solved on its own, and its passes stop early once the largest velocity change a pass
+  // makes on any constraint row is below kSolverTolerance: a figure standing still or a resting stack
+  // converges in a few passes, a loaded rope keeps going up to the project's count.
+  solver.m_minimumSolverBatchSize = 1;
+  solver.m_leastSquaresResidualThreshold = kSolverTolerance * kSolverTolerance;
+  // Bullet recomputes only the bounds of active bodies; static and sleeping ones are updated by
+  // SyncPoses when their nodes move.
+  world.setForceUpdateAllAabbs(false);
+}
 
 // ---------------------------------------------------------------- the step (Bullet's tick callbacks)
 
@@ -74,17 +89,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<Impl>(engine
   w.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
                                                       w.config.get());
-  // Chains of light links under heavy loads (ropes, ragdolls) need more solver passes than Bullet's 10.
-  btContactSolverInfo& solver = w.world->getSolverInfo();
-  solver.m_numIterations = engine.settings().solverIterations;
-  // Each island is solved on its own, and its passes stop early once the largest velocity change a pass
-  // makes on any constraint row is below kSolverTolerance: a figure standing still or a resting stack
-  // converges in a few passes, a loaded rope keeps going up to the project's count.
-  solver.m_minimumSolverBatchSize = 1;
-  solver.m_leastSquaresResidualThreshold = kSolverTolerance * kSolverTolerance;
-  // Bullet recomputes only the bounds of active bodies; static and sleeping ones are updated by
-  // SyncPoses when their nodes move.
-  w.world->setForceUpdateAllAabbs(false);
+  ApplyWorldSettings(*w.world, engine.settings().solverIterations);
   w.filter.impl = &w;
   w.world->getPairCache()->setOverlapFilterCallback(&w.filter);
   gCompoundChildShapePairCallback = &ChildPairCallback;
