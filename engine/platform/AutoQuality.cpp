@@ -38,16 +38,17 @@ AutoQuality::AutoQuality(Quality& quality, double frameSeconds, Memory memory)
 void AutoQuality::Change(int level) {
   _quality.SetCeiling(level);
   _quality.SetLevel(level);
-  _skip = SKIP_AFTER_CHANGE;
+  Restart();
   _settled = false;
   _roomStreak = 0;
   _tightStreak = 0;
-  _window.clear();
 }
 
 void AutoQuality::Restart() {
-  _skip = SKIP_AFTER_CHANGE;
+  _skipped = 0;
+  _skippedSeconds = 0.0;
   _window.clear();
+  _windowSeconds = 0.0;
 }
 
 bool AutoQuality::StepDown(int level, int steps) {
@@ -73,16 +74,21 @@ bool AutoQuality::StepUp(int level) {
 }
 
 bool AutoQuality::AddFrame(double seconds) {
-  if (_skip > 0) {
-    --_skip;
+  if (_skipped < SKIP_AFTER_CHANGE && (_skipped < MIN_SKIP || _skippedSeconds < SKIP_AFTER_CHANGE * _frame)) {
+    ++_skipped;
+    _skippedSeconds += seconds;
     return false;
   }
   _window.push_back(seconds);
-  if (int(_window.size()) < WINDOW) return false;
-  auto p95 = _window.begin() + (WINDOW * 95) / 100;
+  _windowSeconds += seconds;
+  int size = int(_window.size());
+  if (size < WINDOW && (size < MIN_WINDOW || _windowSeconds < WINDOW * _frame)) return false;
+  auto p95 = _window.begin() + (size * 95) / 100;
   std::nth_element(_window.begin(), p95, _window.end());
   _lastP95 = *p95;
+  ++_windowsJudged;
   _window.clear();
+  _windowSeconds = 0.0;
   int level = _quality.level();
   _tightStreak = _lastP95 > _budget && _lastP95 <= _frame ? _tightStreak + 1 : 0;
   bool dropping = _lastP95 > _frame || _tightStreak >= TIGHT_WINDOWS;

@@ -8,7 +8,9 @@ class Quality;
 // Finds the highest quality level this machine draws within the frame budget, without changing the
 // picture under the player more than it must. It judges windows of WINDOW drawn frames by their 95th
 // percentile (the frames right after a change of level or scene are skipped: new targets, first draws,
-// loading):
+// loading). Skips and windows are also bounded in time, to what they take at the target frame rate: at a
+// level far too heavy a window of slow frames ends after about a second (at least MIN_WINDOW frames), so
+// seconds of dropped frames are not spent proving it:
 // - over the frame (frames dropped): one level down (two when the window cost more than twice the
 //   budget); over the budget but within the frame in TIGHT_WINDOWS windows in a row: one level down (a
 //   single tight window on a busy machine is forgiven: it still kept the frame rate). The level
@@ -26,6 +28,8 @@ class AutoQuality final {
  public:
   static constexpr int WINDOW = 60;
   static constexpr int SKIP_AFTER_CHANGE = 20;
+  static constexpr int MIN_SKIP = 3;
+  static constexpr int MIN_WINDOW = 12;
   // "Low": cheap enough for a software rasteriser, so the first seconds are smooth everywhere.
   static constexpr int FIRST_START_LEVEL = 1;
   // A level costs up to about 1.6 times the one below it: under 0.6 of the budget the next one fits.
@@ -57,8 +61,9 @@ class AutoQuality final {
   void Restart();
   // True once a whole window fitted the budget at the current level (or the level is the lowest).
   bool settled() const { return _settled; }
-  // The 95th percentile of the last full window (seconds; 0 before the first).
+  // The 95th percentile of the last full window (seconds; 0 before the first), and how many were judged.
   double lastP95() const { return _lastP95; }
+  int windowsJudged() const { return _windowsJudged; }
   // What the next session starts from: level is the last one a window fitted at, or the one the last
   // step down went to (a step up counts once a window fits there); unchanged from the start when no
   // window was measured.
@@ -70,9 +75,12 @@ class AutoQuality final {
   double _frame;
   double _budget;  // BUDGET_SHARE of the frame
   int _levels;
-  int _skip = SKIP_AFTER_CHANGE;
+  int _skipped = 0;            // frames skipped since the last change
+  double _skippedSeconds = 0.0;
+  double _windowSeconds = 0.0;  // what the frames of the window took
   bool _settled = false;
   double _lastP95 = 0.0;
+  int _windowsJudged = 0;
   int _chosen;
   int _heldBack;          // _levels: none
   int _roomStreak = 0;    // windows in a row under STEP_UP_SHARE at the current level

@@ -24,9 +24,9 @@ const int TOP = Quality::levelCount() - 1;
 // that would fail any window if they counted.
 bool FeedWindow(AutoQuality& chooser, double cost, bool afterChange) {
   if (afterChange)
-    for (int i = 0; i < AutoQuality::SKIP_AFTER_CHANGE; ++i) chooser.AddFrame(1.0);
+    for (int i = 0; i < AutoQuality::MIN_SKIP; ++i) EXPECT_FALSE(chooser.AddFrame(1.0));
   bool changed = false;
-  for (int i = 0; i < AutoQuality::WINDOW; ++i) changed |= chooser.AddFrame(cost);
+  for (int judged = chooser.windowsJudged(); chooser.windowsJudged() == judged;) changed |= chooser.AddFrame(cost);
   return changed;
 }
 
@@ -108,17 +108,33 @@ TEST(AutoQualityTest, AFewSlowFramesAndAScenesFirstFramesDoNotCount) {
   Engine engine;
   Quality& quality = engine.Service<Quality>();
   AutoQuality chooser(quality, FRAME, {2, -1});
-  for (int i = 0; i < AutoQuality::SKIP_AFTER_CHANGE; ++i) chooser.AddFrame(1.0);
+  for (int i = 0; i < AutoQuality::SKIP_AFTER_CHANGE; ++i) chooser.AddFrame(0.012);
   // Two slow frames in a window (a hitch) are within the 5 % the 95th percentile leaves out.
   for (int i = 0; i < AutoQuality::WINDOW; ++i) EXPECT_FALSE(chooser.AddFrame(i < 2 ? 0.050 : 0.012));
+  EXPECT_EQ(chooser.windowsJudged(), 1);
   EXPECT_TRUE(chooser.settled());
-  // A scene loads half-way through a window: what came before and its first frames are dropped.
-  for (int i = 0; i < AutoQuality::WINDOW / 2; ++i) chooser.AddFrame(0.050);
+  // A scene loads part-way through a window: what came before and its first (slow) frames are dropped.
+  for (int i = 0; i < AutoQuality::MIN_WINDOW - 1; ++i) chooser.AddFrame(0.050);
   chooser.Restart();
-  for (int i = 0; i < AutoQuality::SKIP_AFTER_CHANGE; ++i) chooser.AddFrame(0.050);
+  for (int i = 0; i < AutoQuality::MIN_SKIP; ++i) chooser.AddFrame(1.0);
   for (int i = 0; i < AutoQuality::WINDOW; ++i) EXPECT_FALSE(chooser.AddFrame(0.012));
+  EXPECT_EQ(chooser.windowsJudged(), 2);
   EXPECT_EQ(quality.level(), 2);
   EXPECT_NEAR(chooser.lastP95(), 0.012, 1e-9);
+}
+
+TEST(AutoQualityTest, AWindowOfSlowFramesEndsAfterAboutASecond) {
+  Engine engine;
+  Quality& quality = engine.Service<Quality>();
+  AutoQuality chooser(quality, FRAME, {3, -1});
+  int frames = 0;
+  while (quality.level() == 3 && frames < 200) {
+    chooser.AddFrame(0.150);
+    ++frames;
+  }
+  // Two levels down (over twice the budget) after about 2 s of such frames, not the 12 s of 80 frames.
+  EXPECT_EQ(quality.level(), 1);
+  EXPECT_EQ(frames, AutoQuality::MIN_SKIP + AutoQuality::MIN_WINDOW);
 }
 
 TEST(AutoQualityTest, TheAdaptiveControllerCannotRaiseTheLevelPastTheChoice) {
