@@ -26,9 +26,12 @@ pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
 function(tovrik_headers_only name from)
   add_library(${name} INTERFACE IMPORTED)
   get_target_property(dirs ${from} INTERFACE_INCLUDE_DIRECTORIES)
-  target_include_directories(${name} INTERFACE ${dirs})
+  if(dirs)  # none when the headers are in the compiler's own search path
+    target_include_directories(${name} INTERFACE ${dirs})
+  endif()
 endfunction()
 tovrik_headers_only(tovrik::curl_headers CURL::libcurl)
+tovrik_headers_only(tovrik::zip_headers PkgConfig::LIBZIP)  # opened at the first bundle (publisher/AssetBundle.cpp)
 # On x86-64 Linux SDL2 is opened at its first call (engine/platform/LazySdl.cpp defines the functions the
 # programs call); other targets, or TOVRIK_LINK_SDL=ON, link it as usual.
 option(TOVRIK_LINK_SDL "Link SDL2 at build time instead of opening it at its first call" OFF)

@@ -12,7 +12,38 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SharedLibrary.h"
 #include "engine/render/Texture.h"
+
+namespace {
+
+// libzip is opened at the first bundle (most runs never touch one; linked, it and the crypto library it
+// pulls in cost every process about 1.6 MB of mapped and relocated pages).
+#define TOVRIK_ZIP_FUNCTIONS(X) \
+  X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init_with_code) X(zip_error_strerror) X(zip_fclose) X(zip_file_add) X(zip_fopen) X(zip_fread) X(zip_get_num_entries) X(zip_open) X(zip_source_buffer) X(zip_source_file) X(zip_source_free) X(zip_stat) X(zip_stat_index) X(zip_stat_init) X(zip_strerror)
+
+struct ZipLibrary {
+#define TOVRIK_ZIP_POINTER(name) decltype(&::name) name = nullptr;
+  TOVRIK_ZIP_FUNCTIONS(TOVRIK_ZIP_POINTER)
+#undef TOVRIK_ZIP_POINTER
+  std::string error;  // why it is not available; "" when it is
+};
+
+const ZipLibrary& Zip() {
+  static const ZipLibrary zip = [] {
+    ZipLibrary z;
+    static engine::platform::SharedLibrary library("libzip.so.4");
+    bool ok = true;
+#define TOVRIK_ZIP_BIND(name) ok = library.Bind(z.name, #name) && ok;
+    TOVRIK_ZIP_FUNCTIONS(TOVRIK_ZIP_BIND)
+#undef TOVRIK_ZIP_BIND
+    if (!ok) z.error = "no zip library (" + library.error() + ")";
+    return z;
+  }();
+  return zip;
+}
+
+}  // namespace
 
 namespace ru::tovrik::publisher {
 namespace {
@@ -96,30 +127,34 @@ uint64_t AssetBundle::filesOpened() { return gFilesOpened.load(); }
 AssetBundle::~AssetBundle() { Unload(); }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& file, std::string& error) {
+  if (!Zip().error.empty()) {
+    error = file + ": " + Zip().error;
+    return nullptr;
+  }
   int code = 0;
-  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
+  zip_t* archive = Zip().zip_open(file.c_str(), ZIP_RDONLY, &code);
   if (!archive) {
     zip_error_t ze;
-    zip_error_init_with_code(&ze, code);
-    error = file + ": " + zip_error_strerror(&ze);
-    zip_error_fini(&ze);
+    Zip().zip_error_init_with_code(&ze, code);
+    error = file + ": " + Zip().zip_error_strerror(&ze);
+    Zip().zip_error_fini(&ze);
     return nullptr;
   }
   ++gFilesOpened;
-  zip_int64_t entries = zip_get_num_entries(archive, 0);
+  zip_int64_t entries = Zip().zip_get_num_entries(archive, 0);
   if (entries < 0 || entries > MAX_ENTRIES) {
-    zip_discard(archive);
+    Zip().zip_discard(archive);
     error = file + ": holds " + std::to_string(entries) + " entries (at most " + std::to_string(MAX_ENTRIES) + ")";
     return nullptr;
   }
   uint64_t total = 0;
   for (zip_int64_t i = 0; i < entries; ++i) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+    Zip().zip_stat_init(&st);
+    if (Zip().zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
     total += st.size;
     if (st.size > MAX_ENTRY_BYTES || total > MAX_TOTAL_BYTES) {
-      zip_discard(archive);
+      Zip().zip_discard(archive);
       error = file + ": unpacks to more than " + std::to_string((st.size > MAX_ENTRY_BYTES ? MAX_ENTRY_BYTES : MAX_TOTAL_BYTES) >> 20) +
               " MB" + (st.size > MAX_ENTRY_BYTES ? " in one entry" : "");
       return nullptr;
@@ -182,7 +217,7 @@ bool AssetBundle::unloaded() const {
 
 void AssetBundle::Unload() {
   std::lock_guard lock(_mutex);
-  if (_zip) zip_discard(_zip);
+  if (_zip) Zip().zip_discard(_zip);
   _zip = nullptr;
   _loaded.clear();
 }
@@ -194,8 +229,8 @@ std::optional<std::string> AssetBundle::ReadEntry(const std::string& entry, std:
     return std::nullopt;
   }
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(_zip, entry.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+  Zip().zip_stat_init(&st);
+  if (Zip().zip_stat(_zip, entry.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
     error = "no entry \"" + entry + "\"";
     return std::nullopt;
   }
@@ -203,14 +238,14 @@ std::optional<std::string> AssetBundle::ReadEntry(const std::string& entry, std:
     error = "entry \"" + entry + "\" is too large";
     return std::nullopt;
   }
-  zip_file_t* f = zip_fopen(_zip, entry.c_str(), 0);
+  zip_file_t* f = Zip().zip_fopen(_zip, entry.c_str(), 0);
   if (!f) {
     error = "cannot open entry \"" + entry + "\"";
     return std::nullopt;
   }
   std::string bytes(size_t(st.size), '\0');
-  zip_int64_t n = zip_fread(f, bytes.data(), st.size);
-  zip_fclose(f);
+  zip_int64_t n = Zip().zip_fread(f, bytes.data(), st.size);
+  Zip().zip_fclose(f);
   if (n < 0 || zip_uint64_t(n) != st.size) {
     error = "entry \"" + entry + "\" is damaged";
     return std::nullopt;
@@ -468,8 +503,12 @@ bool WriteArchive(const fs::path& target, const std::string& bundleName,
   temp += ".part";
   std::error_code ec;
   fs::remove(temp, ec);
+  if (!Zip().error.empty()) {
+    error = "cannot create " + temp.string() + ": " + Zip().error;
+    return false;
+  }
   int code = 0;
-  zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  zip_t* archive = Zip().zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!archive) {
     error = "cannot create " + temp.string();
     return false;
@@ -480,17 +519,17 @@ bool WriteArchive(const fs::path& target, const std::string& bundleName,
   bool ok = true;
   auto addBuffer = [&](const std::string& entry, std::string data) {
     buffers.push_back(std::move(data));
-    zip_source_t* src = zip_source_buffer(archive, buffers.back().data(), buffers.back().size(), 0);
-    if (!src || zip_file_add(archive, entry.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-      if (src) zip_source_free(src);
+    zip_source_t* src = Zip().zip_source_buffer(archive, buffers.back().data(), buffers.back().size(), 0);
+    if (!src || Zip().zip_file_add(archive, entry.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      if (src) Zip().zip_source_free(src);
       ok = false;
     }
   };
   for (auto& [name, path] : files) {
     std::string entry = "assets/" + path.filename().string();
-    zip_source_t* src = zip_source_file(archive, path.c_str(), 0, -1);
-    if (!src || zip_file_add(archive, entry.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-      if (src) zip_source_free(src);
+    zip_source_t* src = Zip().zip_source_file(archive, path.c_str(), 0, -1);
+    if (!src || Zip().zip_file_add(archive, entry.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      if (src) Zip().zip_source_free(src);
       ok = false;
       break;
     }
@@ -503,14 +542,14 @@ bool WriteArchive(const fs::path& target, const std::string& bundleName,
   }
   if (ok) addBuffer(AssetBundle::INDEX_ENTRY, index.dump(2));
   if (!ok) {
-    error = "cannot add the files of " + bundleName + ": " + zip_strerror(archive);
-    zip_discard(archive);
+    error = "cannot add the files of " + bundleName + ": " + Zip().zip_strerror(archive);
+    Zip().zip_discard(archive);
     fs::remove(temp, ec);
     return false;
   }
-  if (zip_close(archive) != 0) {
-    error = "cannot write " + temp.string() + ": " + zip_strerror(archive);
-    zip_discard(archive);
+  if (Zip().zip_close(archive) != 0) {
+    error = "cannot write " + temp.string() + ": " + Zip().zip_strerror(archive);
+    Zip().zip_discard(archive);
     fs::remove(temp, ec);
     return false;
   }
