@@ -32,6 +32,8 @@ function(tovrik_headers_only name from)
 endfunction()
 tovrik_headers_only(tovrik::curl_headers CURL::libcurl)
 tovrik_headers_only(tovrik::zip_headers PkgConfig::LIBZIP)  # opened at the first bundle (publisher/AssetBundle.cpp)
+tovrik_headers_only(tovrik::gif_headers PkgConfig::GIFLIB)  # these two at the first GIF (packages/gif/GifEncoder.cpp)
+tovrik_headers_only(tovrik::imagequant_headers PkgConfig::IMAGEQUANT)
 # On x86-64 Linux SDL2 is opened at its first call (engine/platform/LazySdl.cpp defines the functions the
 # programs call); other targets, or TOVRIK_LINK_SDL=ON, link it as usual.
 option(TOVRIK_LINK_SDL "Link SDL2 at build time instead of opening it at its first call" OFF)

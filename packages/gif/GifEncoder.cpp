@@ -14,25 +14,66 @@
 #include <gif_lib.h>
 #include <libimagequant.h>
 
+#include "engine/platform/SharedLibrary.h"
+
 namespace gif {
 namespace {
 
+// The palette and GIF libraries are opened at the first encode (most processes never write a GIF;
+// linked, they and the OpenMP runtime cost every process their mapped pages).
+#define TOVRIK_QUANT_FUNCTIONS(X) \
+  X(liq_attr_create) X(liq_attr_destroy) X(liq_get_palette) X(liq_histogram_add_image) \
+  X(liq_histogram_create) X(liq_histogram_destroy) X(liq_histogram_quantize) X(liq_image_create_rgba) \
+  X(liq_image_destroy) X(liq_result_destroy) X(liq_set_dithering_level) X(liq_set_max_colors) \
+  X(liq_set_quality) X(liq_set_speed) X(liq_write_remapped_image)
+#define TOVRIK_GIF_FUNCTIONS(X) \
+  X(EGifCloseFile) X(EGifGCBToExtension) X(EGifOpenFileHandle) X(EGifPutExtension) X(EGifPutExtensionBlock) \
+  X(EGifPutExtensionLeader) X(EGifPutExtensionTrailer) X(EGifPutImageDesc) X(EGifPutLine) \
+  X(EGifPutScreenDesc) X(EGifSetGifVersion) X(GifErrorString) X(GifFreeMapObject) X(GifMakeMapObject)
+
+struct Libraries {
+#define TOVRIK_POINTER(name) decltype(&::name) name = nullptr;
+  TOVRIK_QUANT_FUNCTIONS(TOVRIK_POINTER)
+  TOVRIK_GIF_FUNCTIONS(TOVRIK_POINTER)
+#undef TOVRIK_POINTER
+  std::string error;  // why they are not available; "" when they are
+};
+
+const Libraries& Lib() {
+  static const Libraries libraries = [] {
+    Libraries l;
+    static engine::platform::SharedLibrary quant("libimagequant.so.0");
+    static engine::platform::SharedLibrary giflib("libgif.so.7");
+    bool quantOk = true, gifOk = true;
+#define TOVRIK_BIND_QUANT(name) quantOk = quant.Bind(l.name, #name) && quantOk;
+#define TOVRIK_BIND_GIF(name) gifOk = giflib.Bind(l.name, #name) && gifOk;
+    TOVRIK_QUANT_FUNCTIONS(TOVRIK_BIND_QUANT)
+    TOVRIK_GIF_FUNCTIONS(TOVRIK_BIND_GIF)
+#undef TOVRIK_BIND_QUANT
+#undef TOVRIK_BIND_GIF
+    if (!quantOk) l.error = "no palette library (" + quant.error() + ")";
+    else if (!gifOk) l.error = "no GIF library (" + giflib.error() + ")";
+    return l;
+  }();
+  return libraries;
+}
+
 struct AttrDeleter {
-  void operator()(liq_attr* a) const { liq_attr_destroy(a); }
+  void operator()(liq_attr* a) const { Lib().liq_attr_destroy(a); }
 };
 struct HistDeleter {
-  void operator()(liq_histogram* h) const { liq_histogram_destroy(h); }
+  void operator()(liq_histogram* h) const { Lib().liq_histogram_destroy(h); }
 };
 struct ImageDeleter {
-  void operator()(liq_image* i) const { liq_image_destroy(i); }
+  void operator()(liq_image* i) const { Lib().liq_image_destroy(i); }
 };
 struct ResultDeleter {
-  void operator()(liq_result* r) const { liq_result_destroy(r); }
+  void operator()(liq_result* r) const { Lib().liq_result_destroy(r); }
 };
 using ImagePtr = std::unique_ptr<liq_image, ImageDeleter>;
 
 std::string GifError(int code) {
-  const char* text = GifErrorString(code);
+  const char* text = Lib().GifErrorString(code);
   return text ? text : "GIF write error";
 }
 
@@ -41,40 +82,44 @@ std::string GifError(int code) {
 bool Encode(size_t count, int width, int height, const std::function<GifFramePtr(size_t)>& frameAt,
             const std::function<void(size_t)>& written, const std::string& file, const GifEncodeOptions& options,
             std::string& error) {
+  if (!Lib().error.empty()) {
+    error = Lib().error;
+    return false;
+  }
   // One palette for the whole animation, built from a sample of the frames.
-  std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
-  liq_set_max_colors(attr.get(), 256);
-  liq_set_quality(attr.get(), 0, std::clamp(options.quality, 1, 100));
+  std::unique_ptr<liq_attr, AttrDeleter> attr(Lib().liq_attr_create());
+  Lib().liq_set_max_colors(attr.get(), 256);
+  Lib().liq_set_quality(attr.get(), 0, std::clamp(options.quality, 1, 100));
   // A replay is waited for behind a blocking window: favour speed over the last bit of palette quality.
-  liq_set_speed(attr.get(), 8);
-  std::unique_ptr<liq_histogram, HistDeleter> histogram(liq_histogram_create(attr.get()));
+  Lib().liq_set_speed(attr.get(), 8);
+  std::unique_ptr<liq_histogram, HistDeleter> histogram(Lib().liq_histogram_create(attr.get()));
   auto image = [&](const GifFramePtr& frame) {
-    return ImagePtr(frame ? liq_image_create_rgba(attr.get(), frame->rgba.data(), width, height, 0) : nullptr);
+    return ImagePtr(frame ? Lib().liq_image_create_rgba(attr.get(), frame->rgba.data(), width, height, 0) : nullptr);
   };
   int step = std::max(1, options.framesPerColorSample);
   for (size_t i = 0; i < count; i += size_t(step)) {
     GifFramePtr frame = frameAt(i);
     ImagePtr sample = image(frame);
-    if (!sample || liq_histogram_add_image(histogram.get(), attr.get(), sample.get()) != LIQ_OK) {
+    if (!sample || Lib().liq_histogram_add_image(histogram.get(), attr.get(), sample.get()) != LIQ_OK) {
       error = frame ? "cannot sample the frame colours" : "a buffered frame is damaged";
       return false;
     }
   }
   liq_result* rawResult = nullptr;
-  if (liq_histogram_quantize(histogram.get(), attr.get(), &rawResult) != LIQ_OK || !rawResult) {
+  if (Lib().liq_histogram_quantize(histogram.get(), attr.get(), &rawResult) != LIQ_OK || !rawResult) {
     error = "cannot build the palette";
     return false;
   }
   std::unique_ptr<liq_result, ResultDeleter> result(rawResult);
-  liq_set_dithering_level(result.get(), 1.0f);
+  Lib().liq_set_dithering_level(result.get(), 1.0f);
   histogram.reset();
 
   auto cancelled = [&] { return options.cancel && options.cancel->load(); };
-  const liq_palette* palette = liq_get_palette(result.get());
+  const liq_palette* palette = Lib().liq_get_palette(result.get());
   GifColorType colors[256] = {};
   for (unsigned i = 0; i < palette->count && i < 256; ++i)
     colors[i] = {palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
-  ColorMapObject* colorMap = GifMakeMapObject(256, colors);
+  ColorMapObject* colorMap = Lib().GifMakeMapObject(256, colors);
   if (!colorMap) {
     error = "out of memory";
     return false;
@@ -88,10 +133,10 @@ bool Encode(size_t count, int width, int height, const std::function<GifFramePtr
   // Created like a screenshot (0666 less the umask): the player's pictures share one permission rule, and
   // the GIF library's own open would make the file owner-only.
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  GifFileType* gifFile = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &code);
+  GifFileType* gifFile = fd < 0 ? nullptr : Lib().EGifOpenFileHandle(fd, &code);
   if (!gifFile) {
     if (fd >= 0) ::close(fd);
-    GifFreeMapObject(colorMap);
+    Lib().GifFreeMapObject(colorMap);
     error = "cannot create " + temp + ": " + (fd < 0 ? std::string(std::strerror(errno)) : GifError(code));
     return false;
   }
@@ -100,14 +145,14 @@ bool Encode(size_t count, int width, int height, const std::function<GifFramePtr
     if (ok) error = what + ": " + GifError(gifFile->Error);
     ok = false;
   };
-  EGifSetGifVersion(gifFile, true);
-  if (EGifPutScreenDesc(gifFile, width, height, 8, 0, colorMap) == GIF_ERROR) fail("screen");
+  Lib().EGifSetGifVersion(gifFile, true);
+  if (Lib().EGifPutScreenDesc(gifFile, width, height, 8, 0, colorMap) == GIF_ERROR) fail("screen");
   if (ok && options.repeat >= 0) {
     unsigned char app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     unsigned char loop[] = {1, uint8_t(options.repeat & 0xff), uint8_t((options.repeat >> 8) & 0xff)};
-    if (EGifPutExtensionLeader(gifFile, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(gifFile, sizeof app, app) == GIF_ERROR ||
-        EGifPutExtensionBlock(gifFile, sizeof loop, loop) == GIF_ERROR || EGifPutExtensionTrailer(gifFile) == GIF_ERROR)
+    if (Lib().EGifPutExtensionLeader(gifFile, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        Lib().EGifPutExtensionBlock(gifFile, sizeof app, app) == GIF_ERROR ||
+        Lib().EGifPutExtensionBlock(gifFile, sizeof loop, loop) == GIF_ERROR || Lib().EGifPutExtensionTrailer(gifFile) == GIF_ERROR)
       fail("loop extension");
   }
   int delay = std::max(2, int(100.0 / std::max(1, options.framesPerSecond) + 0.5));  // hundredths of a second
@@ -123,7 +168,7 @@ bool Encode(size_t count, int width, int height, const std::function<GifFramePtr
     {
       GifFramePtr frame = frameAt(i);
       ImagePtr mapped = image(frame);
-      if (!mapped || liq_write_remapped_image(result.get(), mapped.get(), indexed.data(), indexed.size()) != LIQ_OK) {
+      if (!mapped || Lib().liq_write_remapped_image(result.get(), mapped.get(), indexed.data(), indexed.size()) != LIQ_OK) {
         ok = false;
         error = frame ? "cannot map a frame to the palette" : "a buffered frame is damaged";
         break;
@@ -136,27 +181,27 @@ bool Encode(size_t count, int width, int height, const std::function<GifFramePtr
     gcb.DelayTime = delay;
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    if (EGifPutExtension(gifFile, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR) {
+    Lib().EGifGCBToExtension(&gcb, ext);
+    if (Lib().EGifPutExtension(gifFile, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR) {
       fail("frame control");
       break;
     }
-    if (EGifPutImageDesc(gifFile, 0, 0, width, height, false, nullptr) == GIF_ERROR) {
+    if (Lib().EGifPutImageDesc(gifFile, 0, 0, width, height, false, nullptr) == GIF_ERROR) {
       fail("frame");
       break;
     }
     for (int y = 0; y < height; ++y) {
-      if (EGifPutLine(gifFile, indexed.data() + size_t(y) * width, width) == GIF_ERROR) {
+      if (Lib().EGifPutLine(gifFile, indexed.data() + size_t(y) * width, width) == GIF_ERROR) {
         fail("frame row");
         break;
       }
     }
   }
-  if (EGifCloseFile(gifFile, &code) == GIF_ERROR && ok) {
+  if (Lib().EGifCloseFile(gifFile, &code) == GIF_ERROR && ok) {
     ok = false;
     error = "closing: " + GifError(code);
   }
-  GifFreeMapObject(colorMap);
+  Lib().GifFreeMapObject(colorMap);
   if (!ok) {
     std::filesystem::remove(temp, ec);
     return false;
