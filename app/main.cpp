@@ -9,6 +9,10 @@
 #include "app/StopSignal.h"
 #include "tovrik_layers/tovrik_game.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace app {
 std::vector<Command>& CommandTable::All() {
   static std::vector<Command> commands;
@@ -17,6 +21,12 @@ std::vector<Command>& CommandTable::All() {
 }  // namespace app
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Blocks of a megabyte or more (frames read back, screenshots, the GL driver's targets) get mappings
+  // of their own that go back to the system when freed. By default glibc raises that limit to the size
+  // of each such block freed, and same-sized blocks then stay in the heap after they are freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   // Names every layer this program is built on (their components register at start-up).
   tovrik_layers::Link_tovrik_game();
   app::InstallStopSignals();
