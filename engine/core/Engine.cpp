@@ -305,16 +305,22 @@ void Engine::MergeAdded() {
   if (_added.empty()) return;
   auto added = std::move(_added);
   _added.clear();
-  auto insertInOrder = [](std::vector<Behaviour*>& list, Behaviour* b) {
-    auto it = std::upper_bound(list.begin(), list.end(), b->_executionOrder,
-                               [](int order, Behaviour* other) { return order < other->_executionOrder; });
-    list.insert(it, b);
-  };
   for (Behaviour* b : added) {
     if (b->_destroyed) continue;
-    insertInOrder(_behaviours, b);
-    for (size_t i = 0; i < _callers.size(); ++i)
-      if (!(b->_passiveCalls & CallerBit(i))) insertInOrder(_callers[i], b);
+    auto it = std::upper_bound(_behaviours.begin(), _behaviours.end(), b->_executionOrder,
+                               [](int order, Behaviour* other) { return order < other->_executionOrder; });
+    _behaviours.insert(it, b);
+    if (b->_started) _callersStale = true;  // started before it was merged
+  }
+}
+
+void Engine::RebuildCallers() {
+  _callersStale = false;
+  for (size_t i = 0; i < _callers.size(); ++i) {
+    uint8_t passive = CallerBit(i);
+    _callers[i].clear();
+    for (Behaviour* b : _behaviours)
+      if (b->_started && !b->_destroyed && !(b->_passiveCalls & passive)) _callers[i].push_back(b);
   }
 }
 
@@ -323,7 +329,10 @@ void Engine::ForEachBehaviour(F&& f, uint8_t passive) {
   MergeAdded();
   std::vector<Behaviour*>* list = &_behaviours;
   for (size_t i = 0; i < _callers.size(); ++i)
-    if (passive == CallerBit(i)) list = &_callers[i];
+    if (passive == CallerBit(i)) {
+      if (_callersStale) RebuildCallers();
+      list = &_callers[i];
+    }
   size_t n = list->size();
   for (size_t i = 0; i < n && i < list->size(); ++i) {
     Behaviour* b = (*list)[i];
@@ -342,6 +351,7 @@ void Engine::RunStarts() {
     if (b->_destroyed || b->_started) continue;
     if (!b->isActiveAndEnabled()) continue;  // queued again when it becomes enabled
     b->_started = true;
+    _callersStale = true;
     SafeCall(b, "Start", [b] { b->Start(); });
   }
 }

@@ -216,6 +216,7 @@ class Engine {
   void ForEachBehaviour(F&& f, uint8_t passive = 0);
   // The Behaviour::PASSIVE_* bit of _callers[i].
   static uint8_t CallerBit(size_t i);
+  void RebuildCallers();
   void RunRoutines(bool endOfFrame);
   void ResumeRoutine(const std::shared_ptr<RoutineState>& state);
   void RunInvocations();
@@ -249,10 +250,12 @@ class Engine {
   std::unique_ptr<Resources> _resources;
 
   std::vector<Behaviour*> _behaviours;  // sorted by execution order, then creation
-  // Per frame call (fixed update, update, late update): the behaviours of _behaviours, in the same order,
-  // whose class is not yet known to leave that call empty; those found passive or destroyed drop out at
-  // the end of the frame, so a pass visits only the behaviours that do something in it.
+  // Per frame call (fixed update, update, late update): the started behaviours of _behaviours, in the same
+  // order, whose class is not yet known to leave that call empty (remade from _behaviours before a pass
+  // after a start; those found passive or destroyed drop out at the end of the frame), so a pass visits
+  // only the behaviours that do something in it, and none of the many that never started (inactive UI).
   std::array<std::vector<Behaviour*>, 3> _callers;
+  bool _callersStale = false;
   std::vector<Behaviour*> _added;
   bool _behavioursDirty = false;
   std::vector<Behaviour*> _startQueue;

@@ -187,6 +187,22 @@ TEST_F(LifecycleTest, LateComersKeepExecutionOrderInEveryFrameCall) {
                            "first.LateUpdate", "last.LateUpdate"}));
 }
 
+// One made before another of the same order but started later (its node was inactive) still runs first.
+TEST_F(LifecycleTest, ALateStartKeepsCreationOrder) {
+  E().time().fixedDeltaTime = 1.0f / 60.0f;
+  auto* asleep = engine::Node::Create("Asleep");
+  asleep->SetActive(false);
+  asleep->AddComponent<Recorder>()->id = "made-first";
+  engine::Node::Create("Awake")->AddComponent<Recorder>()->id = "made-second";
+  Frames(2);
+  asleep->SetActive(true);
+  Frames(1);  // its Start
+  Take();
+  Frames(1);
+  EXPECT_EQ(Take(), (Calls{"made-first.FixedUpdate", "made-second.FixedUpdate", "made-first.Update", "made-second.Update",
+                           "made-first.LateUpdate", "made-second.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, DestroyImmediateDuringUpdateSkipsTheVictim) {
   struct Killer : engine::Behaviour {
     engine::Node* victim = nullptr;
