@@ -24,7 +24,8 @@ DesktopSettings DesktopSettings::Load(const std::string& file) {
     std::string backup = file + ".unreadable";
     std::error_code ec;
     std::filesystem::copy_file(file, backup, std::filesystem::copy_options::overwrite_existing, ec);
-    engine::Log::Warning("Desktop: settings file " + file + " is damaged (" + result.error + "); using defaults" +
+    engine::Log::Warning("Desktop: settings file " + file + " is damaged (" + result.error + "); " +
+                         (result.partial ? "those settings keep their defaults" : "using defaults") +
                          (ec ? std::string(" (no backup: ") + ec.message() + ")" : "; the file is kept as " + backup));
   }
   settings.windowWidth = std::clamp(settings.windowWidth, 180, 7680);

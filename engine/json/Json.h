@@ -33,7 +33,7 @@ JsonResult FromJsonOverwrite(const std::string& text, T& record) {
   if (errors.empty()) return {};
   std::string joined;
   for (auto& e : errors) joined += (joined.empty() ? "" : "; ") + e;
-  return {false, joined};
+  return {false, joined, true};
 }
 
 }  // namespace engine

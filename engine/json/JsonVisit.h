@@ -75,6 +75,9 @@ Json& Member(Json& object, const std::string& name);  // the member, created as 
 struct JsonResult {
   bool ok = true;
   std::string error;
+  // The text parsed and every field without an error was read; only the fields named in error kept their
+  // earlier values.
+  bool partial = false;
   explicit operator bool() const { return ok; }
 };
 

@@ -8,6 +8,7 @@
 
 #include "app/desktop/DesktopSettings.h"
 #include "engine/platform/TemporaryFolder.h"
+#include "tests/support/TestSupport.h"
 
 using app::desktop::DesktopSettings;
 
@@ -55,6 +56,32 @@ TEST(DesktopSettingsTest, TheChosenLevelSurvivesASave) {
   EXPECT_EQ(DesktopSettings::Load(file).qualityLevel, 2);
   EXPECT_EQ(DesktopSettings::Load(file).qualityHeldBack, 3);
   std::filesystem::remove_all(dir);
+}
+
+// A file that is not JSON is replaced by the defaults; a file with one bad field keeps the rest, and the
+// warning says which of the two happened. Both keep a copy of the damaged file.
+TEST(DesktopSettingsTest, ADamagedFileIsKeptAndTheWarningSaysWhatWasRead) {
+  struct Case {
+    const char* text;
+    bool vibration;
+    const char* says;
+  };
+  const Case cases[] = {
+      {R"({"vibration": false, "windowWidth)", true, "using defaults"},
+      {R"({"vibration": false, "windowWidth": "wide"})", false, "those settings keep their defaults"},
+  };
+  for (const auto& c : cases) {
+    std::string dir = engine::platform::MakeTemporaryFolder("desktop-settings");
+    std::string file = DesktopSettings::FileIn(dir);
+    std::ofstream(file) << c.text;
+    tests::LogCapture log;
+    DesktopSettings settings = DesktopSettings::Load(file);
+    EXPECT_EQ(settings.vibration, c.vibration) << c.text;
+    EXPECT_EQ(settings.windowWidth, DesktopSettings().windowWidth) << c.text;
+    EXPECT_EQ(log.Count(c.says), 1) << c.text;
+    EXPECT_TRUE(std::filesystem::exists(file + ".unreadable")) << c.text;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ TEST(JsonStoredForm, BadTextIsAnErrorAndLeavesTheRecordUntouched) {
     auto result = engine::FromJsonOverwrite(text, record);
     EXPECT_FALSE(result) << text;
     EXPECT_FALSE(result.error.empty()) << text;
+    EXPECT_FALSE(result.partial) << text;  // nothing was read
     EXPECT_EQ(record._level, 3) << text;
   }
 }
@@ -181,6 +182,7 @@ TEST(JsonStoredForm, ValuesOfTheWrongKindOrOutOfRangeAreErrorsAndLeaveTheField) 
     record._name = "Keep";
     auto result = engine::FromJsonOverwrite(c.text, record);
     EXPECT_FALSE(result) << c.text;
+    EXPECT_TRUE(result.partial) << c.text;
     EXPECT_NE(result.error.find(c.path), std::string::npos) << c.text << " -> " << result.error;
     EXPECT_EQ(record._level, 3) << c.text;
     EXPECT_EQ(record._statistics._registrationTime, 10u) << c.text;
@@ -246,6 +248,7 @@ TEST(JsonStoredForm, WrongTypesAndRangesInsideValuesAreErrorsWithTheirPath) {
     record._status = Status::Accepted;
     auto result = engine::FromJsonOverwrite(c.text, record);
     EXPECT_FALSE(result) << c.text;
+    EXPECT_TRUE(result.partial) << c.text;
     EXPECT_NE(result.error.find(c.path), std::string::npos) << c.text << " -> " << result.error;
     EXPECT_EQ(record.Position, glm::vec3(1, 2, 3)) << c.text;
     EXPECT_EQ(record.Rotation, glm::quat(1, 0, 0, 0)) << c.text;

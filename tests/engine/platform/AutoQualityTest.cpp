@@ -23,8 +23,9 @@ const int TOP = Quality::levelCount() - 1;
 // Feeds one whole window at one cost; after a change of level the skipped frames come first, at a cost
 // that would fail any window if they counted.
 bool FeedWindow(AutoQuality& chooser, double cost, bool afterChange) {
-  if (afterChange)
+  if (afterChange) {
     for (int i = 0; i < AutoQuality::MIN_SKIP; ++i) EXPECT_FALSE(chooser.AddFrame(1.0));
+  }
   bool changed = false;
   for (int judged = chooser.windowsJudged(); chooser.windowsJudged() == judged;) changed |= chooser.AddFrame(cost);
   return changed;
