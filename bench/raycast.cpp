@@ -2,7 +2,9 @@
 // the level), the engine's Physics::Raycast against Bullet's own closest-ray callback on a bare world
 // holding the same bodies, in the same run. Both test the same bodies: every layer, triggers left out
 // (the bare world has none; the blob shadow's rays ignore them too). A counting operator new gives the allocations of a warm pass
-// (the second over the same rays): the engine's should be none.
+// (the second over the same rays): the engine's should be none, for closest rays and for the all-hit queries
+// (RaycastNonAlloc, OverlapSphereNonAlloc) alike.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -89,6 +91,19 @@ void ClosestRaysVersusRawBullet(benchmark::State& state) {
   before = allocations.load();
   rawPass();
   long rawAllocations = allocations.load() - before;
+  // The all-hit queries into the caller's arrays: the same rays through everything, spheres along them.
+  std::array<RaycastHit, 8> hits;
+  std::array<Collider*, 16> found;
+  auto allHitsPass = [&] {
+    for (const Ray& r : rays) {
+      Physics::RaycastNonAlloc(r, hits, 100.0f);
+      Physics::OverlapSphereNonAlloc(r.origin + r.direction * 20.0f, 1.5f, found);
+    }
+  };
+  allHitsPass();
+  before = allocations.load();
+  allHitsPass();
+  long allHitsAllocations = allocations.load() - before;
   double engineSeconds = 0, rawSeconds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -105,6 +120,7 @@ void ClosestRaysVersusRawBullet(benchmark::State& state) {
   state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0.0;
   state.counters["engine_allocs_warm_pass"] = double(engineAllocations);
   state.counters["raw_allocs_warm_pass"] = double(rawAllocations);
+  state.counters["engine_allocs_warm_all_hits_pass"] = double(allHitsAllocations);
   state.counters["engine_hits"] = engineHits;
   state.counters["raw_hits"] = rawHits;
 }

@@ -40,9 +40,21 @@ std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::
                                             int layerMask, QueryTriggerInteraction triggers) {
   return RaycastAll(Ray(origin, direction), maxDistance, layerMask, triggers);
 }
+namespace {
+// The non-allocating queries gather into buffers kept from call to call (the engine runs on one thread).
+std::vector<RaycastHit>& HitScratch() {
+  thread_local std::vector<RaycastHit> hits;
+  return hits;
+}
+std::vector<Collider*>& ColliderScratch() {
+  thread_local std::vector<Collider*> colliders;
+  return colliders;
+}
+}  // namespace
+
 int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, int layerMask,
                              QueryTriggerInteraction triggers) {
-  std::vector<RaycastHit> out;
+  std::vector<RaycastHit>& out = HitScratch();
   int n = World().RaycastAll(ray, maxDistance, layerMask, triggers, out, results.size());
   for (int i = 0; i < n; ++i) results[size_t(i)] = out[size_t(i)];
   return n;
@@ -63,13 +75,13 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float rad
 }
 int Physics::OverlapSphereNonAlloc(const glm::vec3& center, float radius, std::span<Collider*> results, int layerMask,
                                    QueryTriggerInteraction triggers) {
-  std::vector<Collider*> out;
+  std::vector<Collider*>& out = ColliderScratch();
   int n = World().OverlapSphere(center, radius, layerMask, triggers, out, results.size());
   for (int i = 0; i < n; ++i) results[size_t(i)] = out[size_t(i)];
   return n;
 }
 bool Physics::CheckSphere(const glm::vec3& center, float radius, int layerMask, QueryTriggerInteraction triggers) {
-  std::vector<Collider*> out;
+  std::vector<Collider*>& out = ColliderScratch();
   return World().OverlapSphere(center, radius, layerMask, triggers, out, 1) > 0;
 }
 

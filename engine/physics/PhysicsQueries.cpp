@@ -200,27 +200,22 @@ struct RayCallback : btCollisionWorld::RayResultCallback, QueryFilter {
   size_t limit;
   btVector3 from, to;
   float length;
-  // Nearest hit per collider.
-  std::vector<RaycastHit> hits;
-  std::unordered_map<const Collider*, size_t> index;
+  // Nearest hit per collider, in the caller's buffer (a ray meets few colliders: a search finds its entry).
+  std::vector<RaycastHit>* hits;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override { return Wanted(proxy); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ColliderRec* c = Accept(r.m_collisionObject, r.m_localShapeInfo);
     if (!c) return m_closestHitFraction;
-    if (hits.size() >= limit && !index.count(c->collider)) return m_closestHitFraction;
+    auto it = std::find_if(hits->begin(), hits->end(), [c](const RaycastHit& h) { return h.collider.Get() == c->collider; });
+    if (it == hits->end() && hits->size() >= limit) return m_closestHitFraction;
     RaycastHit hit;
     hit.distance = float(r.m_hitFraction) * length;
     hit.point = ToGlm(from.lerp(to, r.m_hitFraction));
     hit.normal = Unit(WorldNormal(r.m_hitNormalLocal, normalInWorldSpace, r.m_collisionObject));
     hit.collider = c->collider;
-    auto it = index.find(c->collider);
-    if (it == index.end()) {
-      index[c->collider] = hits.size();
-      hits.push_back(hit);
-    } else if (hit.distance < hits[it->second].distance) {
-      hits[it->second] = hit;
-    }
+    if (it == hits->end()) hits->push_back(hit);
+    else if (hit.distance < it->distance) *it = hit;
     return m_closestHitFraction;  // keep going
   }
 };
@@ -265,8 +260,7 @@ struct ConvexCallback : btCollisionWorld::ConvexResultCallback, QueryFilter {
 struct OverlapCallback : btCollisionWorld::ContactResultCallback, QueryFilter {
   const btCollisionObject* query;
   size_t limit;
-  std::vector<Collider*>* out;
-  std::set<const Collider*> seen;
+  std::vector<Collider*>* out;  // also what was seen: a sphere meets few colliders
   bool needsCollision(btBroadphaseProxy* proxy) const override { return Wanted(proxy); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -279,7 +273,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback, QueryFilter {
       c = rec ? rec->ColliderAt(firstIsQuery ? index1 : index0) : nullptr;
     }
     if (!c || !impl->QueryAccepts(c, only ? only->layer : c->layer, mask, triggers)) return 0;
-    if (out->size() >= limit || !seen.insert(c->collider).second) return 0;
+    if (out->size() >= limit || std::find(out->begin(), out->end(), c->collider) != out->end()) return 0;
     out->push_back(c->collider);
     return 0;
   }
@@ -513,9 +507,9 @@ int PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask, Q
   cb.from = ToBt(ray.origin);
   cb.to = ToBt(ray.origin + glm::normalize(ray.direction) * length);
   cb.length = length;
+  cb.hits = &out;
   w.world->rayTest(cb.from, cb.to, cb);
   RayThroughStale(w, cb.from, cb.to, cb);
-  out = std::move(cb.hits);
   return int(out.size());
 }
 
