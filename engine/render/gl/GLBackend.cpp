@@ -171,6 +171,7 @@ GLBackend::~GLBackend() {
   if (_context) {
     SDL_GL_MakeCurrent(_window, _context);
     ShutdownImmediateMode();
+    if (_frameFence) gl::DeleteSync(_frameFence);
     DestroyTargets();
     DestroyReadbackChain();
     for (auto& [_, m] : _meshes) {
@@ -328,9 +329,22 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
     gl::BindVertexArray(0);
     SDL_GL_SwapWindow(_window);
     if (_vsync) _presentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
+  } else {
+    KeepOneFrameInFlight();
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   CollectGarbage();
+}
+
+void GLBackend::KeepOneFrameInFlight() {
+  // Without a swap nothing holds the game back from the GPU: a software rasteriser then queues every
+  // frame submitted ahead of its threads, each with all its geometry binned (a hidden window at a cheap
+  // tier ran about 90 MB ahead). Waiting for the frame before this one keeps the overlap of one frame.
+  if (_frameFence) {
+    gl::ClientWaitSync(_frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    gl::DeleteSync(_frameFence);
+  }
+  _frameFence = gl::FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GLBackend::BeginGpuTimer() {

@@ -185,6 +185,8 @@ class GLBackend final : public RenderBackend {
   uint64_t BuildImmediateMode(const RenderSystem::Frame& frame);
   // The pass's GL program and font texture, made when a frame first draws something (`data`: that frame).
   void MakeImmediateModeDevice(ImDrawData* data);
+  // Waits for the hidden frame before this one to be drawn (a window's swap does it for shown frames).
+  void KeepOneFrameInFlight();
   void DrawImmediateMode();
   void UiQuadVertices(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& color);
   void UiText(const engine::UiText& text);
@@ -241,6 +243,7 @@ class GLBackend final : public RenderBackend {
   GLuint _dynVao = 0, _dynVbo = 0;     // lines and particles
   GLuint _uiVao = 0, _uiVbo = 0;
   GLuint _whiteTexture = 0;
+  GLsync _frameFence = nullptr;  // the last hidden frame's end (KeepOneFrameInFlight)
 
   std::vector<OpaqueDraw> _opaqueDraws;  // reused by every camera pass
   std::unordered_map<const Mesh*, GpuMesh> _meshes;

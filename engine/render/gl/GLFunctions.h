@@ -54,6 +54,9 @@ namespace engine::gl {
   X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                    \
   X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                          \
   X(PFNGLATTACHSHADERPROC, AttachShader)                                            \
+  X(PFNGLFENCESYNCPROC, FenceSync)                                                  \
+  X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                        \
+  X(PFNGLDELETESYNCPROC, DeleteSync)                                                \
   X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                                \
   X(PFNGLLINKPROGRAMPROC, LinkProgram)                                              \
   X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                            \
