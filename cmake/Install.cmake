@@ -26,6 +26,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # the CJK font only for those languages; and the libraries opened when first used (SDL, sound, web
 # requests, charts, bundles, GIFs; engine/platform/LazySdl.cpp and SharedLibrary).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1, libegl1, libgl1-mesa-dri, libsdl2-2.0-0 (>= 2.26.0), libsdl2-mixer-2.0-0 (>= 2.6.0), libcurl4 (>= 7.85.0), libcairo2 (>= 1.16.0), libfontconfig1 (>= 2.12.6), libzip4 (>= 1.7.3), libgif7 (>= 5.2.1), libimagequant0 (>= 2.17.0)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1, libegl1, libgl1-mesa-dri, libsdl2-2.0-0 (>= 2.26.0), libcurl4 (>= 7.85.0), libcairo2 (>= 1.16.0), libfontconfig1 (>= 2.12.6), libzip4 (>= 1.7.3), libgif7 (>= 5.2.1), libimagequant0 (>= 2.17.0)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 include(CPack)

@@ -18,21 +18,24 @@
 #include <mutex>
 
 #define TOVRIK_SDL_FUNCTIONS(X) \
-  X(SDL_CaptureMouse) X(SDL_CreateColorCursor) X(SDL_CreateRGBSurfaceWithFormatFrom) \
-  X(SDL_CreateSystemCursor) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_FreeCursor) X(SDL_FreeSurface) \
-  X(SDL_GL_CreateContext) X(SDL_GL_DeleteContext) X(SDL_GL_GetDrawableSize) X(SDL_GL_GetProcAddress) \
-  X(SDL_GL_MakeCurrent) X(SDL_GL_SetAttribute) X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow) \
-  X(SDL_GameControllerClose) X(SDL_GameControllerGetAttached) X(SDL_GameControllerGetAxis) \
-  X(SDL_GameControllerGetButton) X(SDL_GameControllerGetJoystick) X(SDL_GameControllerHasRumble) \
-  X(SDL_GameControllerName) X(SDL_GameControllerOpen) X(SDL_GameControllerRumble) X(SDL_GetBasePath) \
-  X(SDL_GetClipboardText) X(SDL_GetCurrentAudioDriver) X(SDL_GetCurrentVideoDriver) X(SDL_GetDefaultCursor) \
-  X(SDL_GetError) X(SDL_GetGlobalMouseState) X(SDL_GetKeyboardFocus) X(SDL_GetModState) \
-  X(SDL_GetMouseFocus) X(SDL_GetMouseState) X(SDL_GetPerformanceCounter) X(SDL_GetPerformanceFrequency) \
-  X(SDL_GetPreferredLocales) X(SDL_GetWindowFlags) X(SDL_GetWindowPosition) X(SDL_GetWindowSize) \
-  X(SDL_InitSubSystem) X(SDL_IsGameController) X(SDL_JoystickInstanceID) X(SDL_NumJoysticks) X(SDL_OpenURL) \
+  X(SDL_AudioStreamAvailable) X(SDL_AudioStreamFlush) X(SDL_AudioStreamGet) X(SDL_AudioStreamPut) \
+  X(SDL_CaptureMouse) X(SDL_CloseAudioDevice) X(SDL_CreateColorCursor) X(SDL_CreateRGBSurfaceWithFormatFrom) \
+  X(SDL_CreateSystemCursor) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_FreeAudioStream) X(SDL_FreeCursor) \
+  X(SDL_FreeSurface) X(SDL_FreeWAV) X(SDL_GL_CreateContext) X(SDL_GL_DeleteContext) X(SDL_GL_GetDrawableSize) \
+  X(SDL_GL_GetProcAddress) X(SDL_GL_MakeCurrent) X(SDL_GL_SetAttribute) X(SDL_GL_SetSwapInterval) \
+  X(SDL_GL_SwapWindow) X(SDL_GameControllerClose) X(SDL_GameControllerGetAttached) \
+  X(SDL_GameControllerGetAxis) X(SDL_GameControllerGetButton) X(SDL_GameControllerGetJoystick) \
+  X(SDL_GameControllerHasRumble) X(SDL_GameControllerName) X(SDL_GameControllerOpen) \
+  X(SDL_GameControllerRumble) X(SDL_GetBasePath) X(SDL_GetClipboardText) X(SDL_GetCurrentAudioDriver) \
+  X(SDL_GetCurrentVideoDriver) X(SDL_GetDefaultCursor) X(SDL_GetError) X(SDL_GetGlobalMouseState) \
+  X(SDL_GetKeyboardFocus) X(SDL_GetModState) X(SDL_GetMouseFocus) X(SDL_GetMouseState) \
+  X(SDL_GetPerformanceCounter) X(SDL_GetPerformanceFrequency) X(SDL_GetPreferredLocales) \
+  X(SDL_GetWindowFlags) X(SDL_GetWindowPosition) X(SDL_GetWindowSize) X(SDL_InitSubSystem) \
+  X(SDL_IsGameController) X(SDL_JoystickInstanceID) X(SDL_LoadWAV_RW) X(SDL_LockAudioDevice) \
+  X(SDL_NewAudioStream) X(SDL_NumJoysticks) X(SDL_OpenAudioDevice) X(SDL_OpenURL) X(SDL_PauseAudioDevice) \
   X(SDL_PollEvent) X(SDL_QuitSubSystem) X(SDL_RWFromFile) X(SDL_RWclose) X(SDL_SetClipboardText) \
   X(SDL_SetCursor) X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowSize) X(SDL_ShowCursor) \
-  X(SDL_WarpMouseInWindow) X(SDL_WasInit) X(SDL_free)
+  X(SDL_UnlockAudioDevice) X(SDL_WarpMouseInWindow) X(SDL_WasInit) X(SDL_free)
 
 // Per function, in assembly so that nothing depends on start-up order: the slot (first the resolver),
 // the SDL name jumping through it, and the resolver handing the slot to the common one.

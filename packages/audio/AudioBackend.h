@@ -10,7 +10,7 @@ class AudioClip;
 // (its sound ended and its channel went to another) never touches the newer sound.
 using VoiceId = uint64_t;
 
-// Where sound goes: a device (SDL's mixer) or the silent recorder of headless runs. Volumes are final
+// Where sound goes: a device (SDL's audio) or the silent recorder of headless runs. Volumes are final
 // (bus volume and mute already applied by AudioSystem), 0..1; pan runs from -1 (left) to 1 (right).
 // There are any number of effect voices and one music stream, which always loops. Calls on a handle that
 // has ended do nothing. All calls come from the engine's main thread.

@@ -10,7 +10,7 @@
 #include "engine/render/Camera.h"
 #include "packages/audio/AudioClip.h"
 #include "packages/audio/AudioListener.h"
-#include "packages/audio/MixerAudioBackend.h"
+#include "packages/audio/SdlAudioBackend.h"
 #include "packages/audio/RecordingAudioBackend.h"
 
 namespace audio {
@@ -39,7 +39,7 @@ AudioSystem* AudioSystem::Current() {
 
 bool AudioSystem::OpenDevice() {
   std::string error;
-  auto device = MixerAudioBackend::Open(error);
+  auto device = SdlAudioBackend::Open(error);
   if (!device) {
     engine::Log::Info("Audio: no sound device (" + error + "); playing silently");
     return false;

@@ -36,7 +36,7 @@ struct Placement {
 };
 
 // The engine's sound: one per engine (Engine::Service), made on first use with the silent recording
-// back-end, so headless runs and tests never need a sound card; OpenDevice switches to SDL's mixer.
+// back-end, so headless runs and tests never need a sound card; OpenDevice switches to SDL's audio.
 //
 // It applies the bus volumes and mutes to every sound (final volume = sound volume x bus volume, 0 when
 // muted; changing a bus changes sounds already playing), pans and fades sounds placed in the world by the
@@ -51,7 +51,7 @@ class AudioSystem final : public engine::EngineService {
   // The sound of the current engine (made on first use), or null without an engine.
   static AudioSystem* Current();
 
-  // Opens a sound device through SDL's mixer. Without one the reason is logged as a note and the silent
+  // Opens a sound device through SDL's audio. Without one the reason is logged as a note and the silent
   // back-end stays; returns whether a device opened.
   bool OpenDevice();
   // Replaces the back-end; what the old one played stops, the music moves to the new one.

@@ -22,7 +22,7 @@ bin="$work/root/usr/bin/tovrik"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libbullet libsdl2 libsqlite3 libsdl2-mixer libcurl4 libcairo2 libgl1 libegl1; do
+for needed in libbullet libsdl2 libsqlite3 libcurl4 libcairo2 libgl1 libegl1; do
   grep -q "$needed" <<<"$depends" || { echo "Depends lacks $needed" >&2; exit 1; }
 done
 if grep -q -- '-dev' <<<"$depends"; then echo "Depends names a development package" >&2; exit 1; fi

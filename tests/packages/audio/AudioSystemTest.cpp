@@ -15,8 +15,8 @@
 #include "packages/audio/AudioSettings.h"
 #include "packages/audio/AudioSource.h"
 #include "packages/audio/AudioSystem.h"
-#include "packages/audio/MixerAudioBackend.h"
 #include "packages/audio/RecordingAudioBackend.h"
+#include "packages/audio/SdlAudioBackend.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -237,18 +237,45 @@ TEST_F(AudioTest, SettingsSurviveARestart) {
   EXPECT_EQ(damaged.musicVolume, 1.0f);
 }
 
-TEST_F(AudioTest, TheMixerPlaysOnSdlsDummyDevice) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+// SDL's disk driver writes what a sound card would play to a file: a click lands in it as non-zero samples.
+TEST_F(AudioTest, TheDevicePlaysThroughSdlsDiskDriver) {
+  std::string raw = (std::filesystem::path(E().dataDir()) / "device.raw").string();
+  const char* was = std::getenv("SDL_AUDIODRIVER");
+  std::string previous = was ? was : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);  // no need to pace the file in real time
   std::string error;
-  auto mixer = audio::MixerAudioBackend::Open(error);
-  if (!mixer) GTEST_SKIP() << "no SDL audio driver here: " << error;
-  audio::VoiceId voice = mixer->PlayEffect(*Clip(FUSE), 0.5f, -1.0f, true);
-  EXPECT_NE(voice, 0u);
-  EXPECT_TRUE(mixer->IsEffectPlaying(voice));
-  mixer->StopEffect(voice);
-  EXPECT_FALSE(mixer->IsEffectPlaying(voice));
-  EXPECT_FALSE(mixer->IsEffectPlaying(voice + 1)) << "an unknown handle plays nothing";
-  EXPECT_TRUE(mixer->PlayMusic(*Clip(MUSIC), 0.5f));
+  auto device = audio::SdlAudioBackend::Open(error);
+  if (was) setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  if (!device) GTEST_SKIP() << "no SDL disk audio driver here: " << error;
+
+  audio::VoiceId click = device->PlayEffect(*Clip(CLICK), 1.0f, 0.0f, false);
+  audio::VoiceId fuse = device->PlayEffect(*Clip(FUSE), 0.5f, -1.0f, true);
+  EXPECT_NE(click, 0u);
+  EXPECT_NE(fuse, 0u);
+  EXPECT_NE(click, fuse);
+  EXPECT_TRUE(device->IsEffectPlaying(fuse));
+  device->StopEffect(fuse);
+  EXPECT_FALSE(device->IsEffectPlaying(fuse));
+  EXPECT_FALSE(device->IsEffectPlaying(fuse + 1)) << "an unknown handle plays nothing";
+  EXPECT_TRUE(device->PlayMusic(*Clip(MUSIC), 0.5f));
+  for (int i = 0; i < 200 && device->IsEffectPlaying(click); ++i) usleep(5000);
+  EXPECT_FALSE(device->IsEffectPlaying(click)) << "a one-shot ends by itself";
+
+  AudioClip broken;
+  broken.file = (std::filesystem::path(E().dataDir()) / "broken.wav").string();
+  std::ofstream(broken.file, std::ios::binary) << "RIFF....WAVEnot really";
+  EXPECT_EQ(device->PlayEffect(broken, 1.0f, 0.0f, false), 0u);
+  EXPECT_EQ(device->PlayEffect(broken, 1.0f, 0.0f, false), 0u) << "still silent the second time";
+  EXPECT_FALSE(device->PlayMusic(broken, 1.0f));
+  device.reset();
+
+  std::ifstream in(raw, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GT(bytes.size(), 1000u);
+  EXPECT_NE(bytes.find_first_not_of('\0'), std::string::npos) << "the device wrote only silence";
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+#include "packages/audio/SdlAudioBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/Log.h"
+#include "packages/audio/AudioClip.h"
+
+namespace audio {
+
+namespace {
+constexpr int RATE = 44100;
+constexpr int BUFFER_FRAMES = 1024;
+}  // namespace
+
+SdlAudioBackend::Lock::Lock(uint32_t device) : _device(device) { SDL_LockAudioDevice(_device); }
+SdlAudioBackend::Lock::~Lock() { SDL_UnlockAudioDevice(_device); }
+
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlAudioBackend> backend(new SdlAudioBackend());
+  SDL_AudioSpec want{};
+  want.freq = RATE;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = BUFFER_FRAMES;
+  want.callback = &SdlAudioBackend::Callback;
+  want.userdata = backend.get();
+  // Any rate, buffer size and either of the two sample formats the mixer writes; SDL converts the rest.
+  SDL_AudioSpec have{};
+  int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE;
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
+  if (device != 0 && have.format != AUDIO_F32SYS && have.format != AUDIO_S16SYS) {
+    SDL_CloseAudioDevice(device);
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed & ~SDL_AUDIO_ALLOW_FORMAT_CHANGE);
+  }
+  if (device == 0) {
+    error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  backend->_device = device;
+  backend->_rate = have.freq;
+  backend->_float = have.format == AUDIO_F32SYS;
+  backend->_scratch.resize(2 * size_t(std::max<int>(have.samples, BUFFER_FRAMES)));
+  const char* driver = SDL_GetCurrentAudioDriver();
+  backend->_name = std::string("SDL audio (") + (driver ? driver : "?") + ", " + std::to_string(have.freq) + " Hz)";
+  SDL_PauseAudioDevice(device, 0);
+  return backend;
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+  SDL_CloseAudioDevice(_device);  // waits for the callback to return
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::Callback(void* self, uint8_t* stream, int bytes) {
+  static_cast<SdlAudioBackend*>(self)->Fill(stream, size_t(std::max(bytes, 0)));
+}
+
+void SdlAudioBackend::Fill(uint8_t* stream, size_t bytes) {
+  const size_t frameBytes = 2 * (_float ? sizeof(float) : sizeof(int16_t));
+  size_t frames = bytes / frameBytes;
+  const size_t chunk = _scratch.size() / 2;
+  for (size_t done = 0; done < frames;) {
+    size_t run = std::min(chunk, frames - done);
+    _mixer.Mix(_scratch.data(), run);
+    uint8_t* to = stream + done * frameBytes;
+    if (_float) {
+      std::memcpy(to, _scratch.data(), run * frameBytes);
+    } else {
+      int16_t* out = reinterpret_cast<int16_t*>(to);
+      for (size_t i = 0; i < 2 * run; ++i) out[i] = int16_t(std::lround(_scratch[i] * 32767.0f));
+    }
+    done += run;
+  }
+  std::memset(stream + frames * frameBytes, 0, bytes - frames * frameBytes);
+}
+
+std::shared_ptr<const Sound> SdlAudioBackend::Samples(const std::string& file) {
+  auto it = _decoded.find(file);
+  if (it != _decoded.end()) return it->second;
+  std::shared_ptr<const Sound>& slot = _decoded[file];  // stays null when it does not decode
+
+  SDL_AudioSpec spec{};
+  Uint8* wav = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(file.c_str(), &spec, &wav, &length)) {
+    engine::Log::Warning("Audio: cannot decode " + file + ": " + SDL_GetError());
+    return nullptr;
+  }
+  auto sound = std::make_shared<Sound>();
+  sound->channels = spec.channels == 1 ? 1 : 2;
+  // A stream converts in one pass with no scratch buffer of a multiple of the file's size.
+  SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                               Uint8(sound->channels), _rate);
+  bool ok = stream && SDL_AudioStreamPut(stream, wav, int(length)) == 0 && SDL_AudioStreamFlush(stream) == 0;
+  SDL_FreeWAV(wav);
+  if (ok) {
+    sound->samples.resize(size_t(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t));
+    int got = SDL_AudioStreamGet(stream, sound->samples.data(), int(sound->samples.size() * sizeof(int16_t)));
+    ok = got >= 0;
+    if (ok) sound->samples.resize(size_t(got) / sizeof(int16_t) / size_t(sound->channels) * size_t(sound->channels));
+  }
+  if (stream) SDL_FreeAudioStream(stream);
+  if (!ok) {
+    engine::Log::Warning("Audio: cannot convert " + file + ": " + SDL_GetError());
+    return nullptr;
+  }
+  sound->samples.shrink_to_fit();
+  slot = std::move(sound);
+  return slot;
+}
+
+VoiceId SdlAudioBackend::PlayEffect(const AudioClip& clip, float volume, float pan, bool loop) {
+  auto samples = Samples(clip.file);
+  if (!samples) return 0;
+  Lock lock(_device);
+  return _mixer.Play(std::move(samples), volume, pan, loop);
+}
+
+void SdlAudioBackend::StopEffect(VoiceId voice) {
+  Lock lock(_device);
+  _mixer.Stop(voice);
+}
+
+void SdlAudioBackend::SetEffectPaused(VoiceId voice, bool paused) {
+  Lock lock(_device);
+  _mixer.SetPaused(voice, paused);
+}
+
+void SdlAudioBackend::SetEffectVolume(VoiceId voice, float volume) {
+  Lock lock(_device);
+  _mixer.SetVolume(voice, volume);
+}
+
+bool SdlAudioBackend::IsEffectPlaying(VoiceId voice) {
+  Lock lock(_device);
+  return _mixer.IsPlaying(voice);
+}
+
+bool SdlAudioBackend::PlayMusic(const AudioClip& clip, float volume) {
+  auto samples = Samples(clip.file);
+  Lock lock(_device);
+  if (!samples) {
+    _mixer.StopMusic();
+    return false;
+  }
+  return _mixer.PlayMusic(std::move(samples), volume);
+}
+
+void SdlAudioBackend::StopMusic() {
+  Lock lock(_device);
+  _mixer.StopMusic();
+}
+
+void SdlAudioBackend::SetMusicPaused(bool paused) {
+  Lock lock(_device);
+  _mixer.SetMusicPaused(paused);
+}
+
+void SdlAudioBackend::SetMusicVolume(float volume) {
+  Lock lock(_device);
+  _mixer.SetMusicVolume(volume);
+}
+
+}  // namespace audio
