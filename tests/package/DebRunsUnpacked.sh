@@ -26,6 +26,7 @@ for needed in libbullet libsdl2 libsqlite3 libcurl4 libcairo2 libgl1 libegl1; do
   grep -q "$needed" <<<"$depends" || { echo "Depends lacks $needed" >&2; exit 1; }
 done
 if grep -q -- '-dev' <<<"$depends"; then echo "Depends names a development package" >&2; exit 1; fi
+if grep -q -- 'mixer' <<<"$depends"; then echo "Depends names the SDL mixer library, which the game no longer uses" >&2; exit 1; fi
 
 binaries=("$work/root/usr/bin")
 [[ -d "$work/root/usr/lib" ]] && binaries+=("$work/root/usr/lib")
