@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
@@ -14,6 +16,8 @@ namespace audio {
 namespace {
 constexpr int RATE = 44100;
 constexpr int BUFFER_FRAMES = 1024;
+constexpr size_t SLICE_FRAMES = 32768;  // of the file's frames, per pass through the converter
+constexpr size_t MARGIN_FRAMES = 512;  // on either side of a slice: more than the converter's filter reaches
 }  // namespace
 
 SdlAudioBackend::Lock::Lock(uint32_t device) : _device(device) { SDL_LockAudioDevice(_device); }
@@ -97,25 +101,58 @@ std::shared_ptr<const Sound> SdlAudioBackend::Samples(const std::string& file) {
   }
   auto sound = std::make_shared<Sound>();
   sound->channels = spec.channels == 1 ? 1 : 2;
-  // A stream converts in one pass with no scratch buffer of a multiple of the file's size.
-  SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                               Uint8(sound->channels), _rate);
-  bool ok = stream && SDL_AudioStreamPut(stream, wav, int(length)) == 0 && SDL_AudioStreamFlush(stream) == 0;
+  bool ok = Convert(spec, wav, length, *sound);
   SDL_FreeWAV(wav);
-  if (ok) {
-    sound->samples.resize(size_t(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t));
-    int got = SDL_AudioStreamGet(stream, sound->samples.data(), int(sound->samples.size() * sizeof(int16_t)));
-    ok = got >= 0;
-    if (ok) sound->samples.resize(size_t(got) / sizeof(int16_t) / size_t(sound->channels) * size_t(sound->channels));
-  }
-  if (stream) SDL_FreeAudioStream(stream);
   if (!ok) {
     engine::Log::Warning("Audio: cannot convert " + file + ": " + SDL_GetError());
     return nullptr;
   }
-  sound->samples.shrink_to_fit();
+  if (sound->samples.capacity() - sound->samples.size() > 4096) sound->samples.shrink_to_fit();
   slot = std::move(sound);
   return slot;
+}
+
+// The converter, given a whole file, holds all of it as floats at the device's rate, several times the
+// size of the result, while the first scene loads. It goes through in slices instead, each with a margin
+// of the file on either side whose output is dropped: the converter pads every pass it is given with
+// silence, and drops the fraction of a frame a pass ends on, so plain slices would click at the seams.
+// Slices and margins are whole periods of the rate ratio (160 frames for 48000 to 44100 Hz), which keeps
+// each slice's output frames where one pass over the whole file puts them.
+bool SdlAudioBackend::Convert(const SDL_AudioSpec& spec, const uint8_t* data, size_t length, Sound& sound) const {
+  const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * size_t(std::max<int>(spec.channels, 1));
+  const size_t frames = length / frameBytes;
+  const size_t in = size_t(std::max(spec.freq, 1)), out = size_t(_rate);
+  const size_t g = std::gcd(in, out);
+  const size_t period = in / g, periodOut = out / g;
+  const size_t margin = period * ((MARGIN_FRAMES + period - 1) / period);
+  const size_t slice = period * std::max<size_t>(1, SLICE_FRAMES / period);
+  const size_t channels = size_t(sound.channels);
+  sound.samples.clear();
+  sound.samples.reserve((frames / period + 2) * periodOut * channels);
+  std::vector<int16_t> part;
+  for (size_t a = 0; a < frames || (a == 0 && frames == 0); a += slice) {
+    size_t b = std::min(frames, a + slice);
+    bool last = b == frames;
+    size_t from = a >= margin ? a - margin : 0;
+    size_t to = last ? frames : std::min(frames, b + margin);
+    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                                 Uint8(sound.channels), _rate);
+    if (!stream) return false;
+    bool ok = (to == from || SDL_AudioStreamPut(stream, data + from * frameBytes, int((to - from) * frameBytes)) == 0) &&
+              SDL_AudioStreamFlush(stream) == 0;
+    int available = ok ? SDL_AudioStreamAvailable(stream) : 0;
+    part.resize(size_t(std::max(available, 0)) / sizeof(int16_t));
+    int got = ok && available > 0 ? SDL_AudioStreamGet(stream, part.data(), available) : 0;
+    SDL_FreeAudioStream(stream);
+    if (!ok || got < 0) return false;
+    size_t have = size_t(got) / sizeof(int16_t) / channels;
+    size_t skip = std::min(have, (a - from) / period * periodOut);
+    size_t keep = last ? have - skip : std::min(have - skip, (b - a) / period * periodOut);
+    sound.samples.insert(sound.samples.end(), part.begin() + long(skip * channels),
+                         part.begin() + long((skip + keep) * channels));
+    if (last) break;
+  }
+  return true;
 }
 
 VoiceId SdlAudioBackend::PlayEffect(const AudioClip& clip, float volume, float pan, bool loop) {

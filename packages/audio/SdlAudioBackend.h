@@ -8,6 +8,8 @@
 #include "packages/audio/AudioBackend.h"
 #include "packages/audio/VoiceMixer.h"
 
+struct SDL_AudioSpec;
+
 namespace audio {
 
 // Sound through SDL's own audio on whatever device SDL opens (SDL_AUDIODRIVER picks the driver: "disk"
@@ -33,13 +35,15 @@ class SdlAudioBackend final : public AudioBackend {
   void SetMusicVolume(float volume) override;
 
   int sampleRate() const { return _rate; }
+  // The file's samples at the device's rate, decoded once; null (logged once) when it does not decode.
+  std::shared_ptr<const Sound> Samples(const std::string& file);
 
  private:
   SdlAudioBackend() = default;
   static void Callback(void* self, uint8_t* stream, int bytes);
+  // The file's samples (in the format `spec` gives) into `sound` at the device's rate and its channels.
+  bool Convert(const SDL_AudioSpec& spec, const uint8_t* data, size_t length, Sound& sound) const;
   void Fill(uint8_t* stream, size_t bytes);
-  // The file's samples at the device's rate; null (logged once) when it does not decode.
-  std::shared_ptr<const Sound> Samples(const std::string& file);
 
   // RAII for the device's lock.
   class Lock {

@@ -1,9 +1,12 @@
 // The engine's sound on the silent recording back-end: clips, mixes, holds, sources and settings.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <unistd.h>
+
+#include <SDL2/SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +279,63 @@ TEST_F(AudioTest, TheDevicePlaysThroughSdlsDiskDriver) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_GT(bytes.size(), 1000u);
   EXPECT_NE(bytes.find_first_not_of('\0'), std::string::npos) << "the device wrote only silence";
+}
+
+// A long file is converted a slice at a time; the result must be what one pass over the whole file gives
+// (to a unit of rounding), with no frame lost, doubled or clicking at the seams, at any pair of rates.
+TEST_F(AudioTest, LongFilesConvertInSlicesToWhatOnePassGives) {
+  const char* was = std::getenv("SDL_AUDIODRIVER");
+  std::string previous = was ? was : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  std::string error;
+  auto device = audio::SdlAudioBackend::Open(error);
+  if (was) setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  if (!device) GTEST_SKIP() << "no SDL disk audio driver here: " << error;
+
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  struct Case {
+    int rate, channels, frames;
+  };
+  for (Case c : {Case{22050, 1, 120001}, Case{48000, 2, 70003}, Case{11025, 1, 33000}, Case{44100, 1, 5}}) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz x" + std::to_string(c.channels));
+    std::string pcm;
+    for (int i = 0; i < c.frames * c.channels; ++i) {
+      auto v = int16_t(std::lround(12000.0 * std::sin(i * 0.0137) + (i % 7) * 300));
+      pcm += char(v & 0xff);
+      pcm += char((v >> 8) & 0xff);
+    }
+    auto align = uint16_t(2 * c.channels);
+    std::string fmt = "fmt " + le32(16) + std::string{1, 0, char(c.channels), 0} + le32(uint32_t(c.rate)) +
+                      le32(uint32_t(c.rate) * align) + std::string{char(align), 0, 16, 0};
+    std::string file = (std::filesystem::path(E().dataDir()) / ("long" + std::to_string(c.rate) + ".wav")).string();
+    std::ofstream(file, std::ios::binary) << "RIFF" + le32(uint32_t(4 + fmt.size() + 8 + pcm.size())) + "WAVE" +
+                                                 fmt + "data" + le32(uint32_t(pcm.size())) + pcm;
+
+    SDL_AudioStream* whole = SDL_NewAudioStream(AUDIO_S16LSB, Uint8(c.channels), c.rate, AUDIO_S16SYS,
+                                                Uint8(c.channels), device->sampleRate());
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(SDL_AudioStreamPut(whole, pcm.data(), int(pcm.size())), 0);
+    ASSERT_EQ(SDL_AudioStreamFlush(whole), 0);
+    std::vector<int16_t> expected(size_t(SDL_AudioStreamAvailable(whole)) / sizeof(int16_t));
+    int got = SDL_AudioStreamGet(whole, expected.data(), int(expected.size() * sizeof(int16_t)));
+    SDL_FreeAudioStream(whole);
+    expected.resize(size_t(std::max(got, 0)) / sizeof(int16_t) / size_t(c.channels) * size_t(c.channels));
+
+    auto sound = device->Samples(file);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->channels, c.channels);
+    ASSERT_EQ(sound->samples.size(), expected.size());
+    size_t worst = 0, at = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      auto d = size_t(std::abs(int(sound->samples[i]) - int(expected[i])));
+      if (d > worst) worst = d, at = i;
+    }
+    EXPECT_LE(worst, 2u) << "sample " << at << " of " << expected.size();
+    EXPECT_EQ(device->Samples(file), sound) << "decoded once";
+  }
 }
 
 }  // namespace
