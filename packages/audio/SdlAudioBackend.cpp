@@ -92,16 +92,16 @@ std::shared_ptr<const Sound> SdlAudioBackend::Samples(const std::string& file) {
   if (it != _decoded.end()) return it->second;
   std::shared_ptr<const Sound>& slot = _decoded[file];  // stays null when it does not decode
 
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec fileFormat{};
   Uint8* wav = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &wav, &length)) {
+  if (!SDL_LoadWAV(file.c_str(), &fileFormat, &wav, &length)) {
     engine::Log::Warning("Audio: cannot decode " + file + ": " + SDL_GetError());
     return nullptr;
   }
   auto sound = std::make_shared<Sound>();
-  sound->channels = spec.channels == 1 ? 1 : 2;
-  bool ok = Convert(spec, wav, length, *sound);
+  sound->channels = fileFormat.channels == 1 ? 1 : 2;
+  bool ok = Convert(fileFormat, wav, length, *sound);
   SDL_FreeWAV(wav);
   if (!ok) {
     engine::Log::Warning("Audio: cannot convert " + file + ": " + SDL_GetError());
@@ -118,10 +118,10 @@ std::shared_ptr<const Sound> SdlAudioBackend::Samples(const std::string& file) {
 // silence, and drops the fraction of a frame a pass ends on, so plain slices would click at the seams.
 // Slices and margins are whole periods of the rate ratio (160 frames for 48000 to 44100 Hz), which keeps
 // each slice's output frames where one pass over the whole file puts them.
-bool SdlAudioBackend::Convert(const SDL_AudioSpec& spec, const uint8_t* data, size_t length, Sound& sound) const {
-  const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * size_t(std::max<int>(spec.channels, 1));
+bool SdlAudioBackend::Convert(const SDL_AudioSpec& fileFormat, const uint8_t* data, size_t length, Sound& sound) const {
+  const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(fileFormat.format) / 8) * size_t(std::max<int>(fileFormat.channels, 1));
   const size_t frames = length / frameBytes;
-  const size_t in = size_t(std::max(spec.freq, 1)), out = size_t(_rate);
+  const size_t in = size_t(std::max(fileFormat.freq, 1)), out = size_t(_rate);
   const size_t g = std::gcd(in, out);
   const size_t period = in / g, periodOut = out / g;
   const size_t margin = period * ((MARGIN_FRAMES + period - 1) / period);
@@ -135,7 +135,7 @@ bool SdlAudioBackend::Convert(const SDL_AudioSpec& spec, const uint8_t* data, si
     bool last = b == frames;
     size_t from = a >= margin ? a - margin : 0;
     size_t to = last ? frames : std::min(frames, b + margin);
-    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+    SDL_AudioStream* stream = SDL_NewAudioStream(fileFormat.format, fileFormat.channels, fileFormat.freq, AUDIO_S16SYS,
                                                  Uint8(sound.channels), _rate);
     if (!stream) return false;
     bool ok = (to == from || SDL_AudioStreamPut(stream, data + from * frameBytes, int((to - from) * frameBytes)) == 0) &&

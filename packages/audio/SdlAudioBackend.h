@@ -41,8 +41,8 @@ class SdlAudioBackend final : public AudioBackend {
  private:
   SdlAudioBackend() = default;
   static void Callback(void* self, uint8_t* stream, int bytes);
-  // The file's samples (in the format `spec` gives) into `sound` at the device's rate and its channels.
-  bool Convert(const SDL_AudioSpec& spec, const uint8_t* data, size_t length, Sound& sound) const;
+  // The file's samples (in the format `fileFormat` gives) into `sound` at the device's rate and its channels.
+  bool Convert(const SDL_AudioSpec& fileFormat, const uint8_t* data, size_t length, Sound& sound) const;
   void Fill(uint8_t* stream, size_t bytes);
 
   // RAII for the device's lock.
