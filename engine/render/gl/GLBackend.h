@@ -22,6 +22,7 @@ struct ImDrawData;
 namespace engine {
 class Font;
 class LineRenderer;
+class Material;
 class Mesh;
 class ParticleSystem;
 class Renderer;
@@ -160,11 +161,17 @@ class GLBackend final : public RenderBackend {
 
   void ShadowPass(const RenderSystem::Frame& frame, int size);
   void DrawCamera(const RenderSystem::Frame& frame, Camera* camera);
-  void DrawBackground(Camera* camera, const glm::vec4& pixelRect);
+  // The camera's two-colour background (bottom to top) on the far plane of its viewport, after the opaque
+  // meshes (with the depth test: only uncovered pixels).
+  void DrawBackground(Camera* camera);
   void DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, bool receiveShadows);
+  // Draws with a lit program that UseLit bound.
+  void DrawLit(LitProgram& program, const Mesh& mesh, const glm::mat4& model, const Material& material);
   // The lit program with the filter a mesh is drawn with (no shadow lookups when it receives none), bound
   // and holding this camera pass's uniforms; null when it does not compile.
   LitProgram* UseLit(bool receiveShadows, const Material& material);
+  // The same for a shadow filter (0 none, 1, 2, 3: 1, 4, 9 taps), textured or not.
+  LitProgram* UseLitProgram(int filter, bool textured);
   void DrawColorGeometry(const std::vector<ColorVertex>& vertices, int shape, const Texture* texture);
   void AppendLine(const LineRenderer& line, const glm::vec3& eye, bool ortho, const glm::vec3& viewDir,
                   std::vector<ColorVertex>& out);
@@ -190,7 +197,7 @@ class GLBackend final : public RenderBackend {
   void DrawImmediateMode();
   void UiQuadVertices(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& color);
   void UiText(const engine::UiText& text);
-  void UiSetTexture(GLuint texture, bool alphaTexture, bool blend);
+  void UiSetTexture(GLuint texture, bool alphaTexture);
   void UiFlush();
   void UiScissor(const std::vector<glm::vec4>& clips);
   GlyphAtlas& Atlas(const std::shared_ptr<Font>& font, int rasterSize);
@@ -234,6 +241,8 @@ class GLBackend final : public RenderBackend {
   int _shadowSize = 0;
   uint64_t _shadowKey = 0;  // of what the shadow map holds (casters, their meshes, the light, every transform)
   glm::mat4 _lightViewProj{1.0f};
+  std::shared_ptr<Mesh> _sky;  // DrawBackground's quad, made at its first use
+  std::shared_ptr<Material> _skyMaterial;
 
   // Untextured and textured for no shadows, 1, 4 and 9 taps; each compiled when first drawn with.
   LitProgram _litPrograms[8];
@@ -275,8 +284,6 @@ class GLBackend final : public RenderBackend {
   } _uiCover;
 
   // UI batching state.
-  bool _uiBatchBlend = true;  // of the batch being filled
-  bool _uiBlend = true;       // what GL has
   std::vector<UiVertex> _uiVertices;
   GLuint _uiTexture = 0;
   bool _uiAlphaTexture = false;

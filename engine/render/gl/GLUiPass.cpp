@@ -74,8 +74,9 @@ void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
       continue;
     }
     if (int(l) < _uiCover.layer) continue;
+    // Every UI batch blends, opaque ones too (the same pixels): one blend state means one compiled
+    // variant of the UI program per kind of texture in the software rasteriser, instead of two.
     gl::Enable(GL_BLEND);
-    _uiBlend = true;
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::UseProgram(_ui.id);
     gl::Uniform2f(_ui["uScreen"], float(_outWidth), float(_outHeight));
@@ -86,7 +87,7 @@ void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
     } else {
       glm::vec2 corners[4] = {{0, 0}, {0, float(_outHeight)}, {float(_outWidth), float(_outHeight)}, {float(_outWidth), 0}};
       const glm::vec4& color = frame.overlays[layer.index].color;
-      UiSetTexture(_whiteTexture, false, color.a < 1.0f);
+      UiSetTexture(_whiteTexture, false);
       UiQuadVertices(corners, {0, 0, 1, 1}, color);
       UiFlush();
     }
@@ -96,22 +97,15 @@ void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
   gl::BindVertexArray(0);
 }
 
-void GLBackend::UiSetTexture(GLuint texture, bool alphaTexture, bool blend) {
-  if (texture == _uiTexture && alphaTexture == _uiAlphaTexture && blend == _uiBatchBlend) return;
+void GLBackend::UiSetTexture(GLuint texture, bool alphaTexture) {
+  if (texture == _uiTexture && alphaTexture == _uiAlphaTexture) return;
   UiFlush();
   _uiTexture = texture;
   _uiAlphaTexture = alphaTexture;
-  _uiBatchBlend = blend;
 }
 
 void GLBackend::UiFlush() {
   if (_uiVertices.empty()) return;
-  // Opaque quads replace what is under them: without blending nothing is read back from the target.
-  if (_uiBatchBlend != _uiBlend) {
-    if (_uiBatchBlend) gl::Enable(GL_BLEND);
-    else gl::Disable(GL_BLEND);
-    _uiBlend = _uiBatchBlend;
-  }
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, _uiTexture ? _uiTexture : _whiteTexture);
   gl::Uniform1i(_ui["uAlphaTex"], _uiAlphaTexture ? 1 : 0);
@@ -151,9 +145,7 @@ void GLBackend::DrawCanvas(const UiDrawList::Canvas& canvas, size_t first) {
     switch (item.kind) {
       case UiDrawList::Item::Kind::Quad: {
         if (item.quad.color.a <= 0.0f) break;
-        bool opaque = false;
-        GLuint texture = TextureId(item.quad.texture.get(), &opaque);
-        UiSetTexture(texture, false, !opaque || item.quad.color.a < 1.0f);
+        UiSetTexture(TextureId(item.quad.texture.get()), false);
         UiQuadVertices(item.quad.corners, item.quad.uvRect, item.quad.color);
         break;
       }
@@ -258,11 +250,11 @@ void GLBackend::UiText(const engine::UiText& text) {
   int rasterSize = std::clamp(int(std::round(text.pixelSize * scale)), 4, 256);
   float toLocal = text.pixelSize / float(rasterSize);
   GlyphAtlas& atlas = Atlas(font, rasterSize);
-  UiSetTexture(atlas.texture, true, true);
+  UiSetTexture(atlas.texture, true);
   for (const auto& placed : font->Layout(text)) {
     const GlyphAtlas::Glyph* g = AtlasGlyph(atlas, *font, placed.codepoint, rasterSize);
     if (!g || g->size.x <= 0) continue;
-    UiSetTexture(atlas.texture, true, true);
+    UiSetTexture(atlas.texture, true);
     glm::vec2 p0 = placed.pen + g->offset * toLocal;
     glm::vec2 p1 = p0 + g->size * toLocal;
     glm::vec2 local[4] = {{p0.x, p0.y}, {p0.x, p1.y}, {p1.x, p1.y}, {p1.x, p0.y}};

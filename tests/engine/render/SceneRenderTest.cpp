@@ -97,6 +97,27 @@ TEST_F(RenderFixture, TransparentMaterialBlendsOverWhatIsBehind) {
   EXPECT_TRUE(Near(AtCenter(), {128, 0, 127, 255}, 10));
 }
 
+TEST_F(RenderFixture, TwoColourBackgroundFillsOnlyWhatNoMeshCoversAndBlendedMeshesGoOverIt) {
+  Camera* camera = MakeCamera({0, 0, 1, 1});
+  camera->backgroundTopColor = {1, 0, 0, 1};
+  MakeBox({0, 0, 0}, {0, 1, 0, 1}, {2, 2, 2});
+  MakeBox({-2, 0, 0}, {1, 1, 1, 0.5f});  // half-transparent white, 32 px left of the centre
+  Frame();
+  SavePng("two_colour_background");
+  struct Case {
+    int x, y;
+    glm::ivec4 colour;
+    const char* what;
+  } cases[] = {
+      {2, 0, {0, 0, 255, 255}, "bottom row: the bottom colour"},
+      {2, H - 1, {255, 0, 0, 255}, "top row: the top colour"},
+      {2, H / 2, {128, 0, 127, 255}, "halfway up: half of each"},
+      {W / 2, H / 2, {0, 255, 0, 255}, "the opaque box stays in front"},
+      {W / 2 - 32, H / 2, {191, 128, 191, 255}, "the blended box over the background's middle"},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(Near(At(c.x, c.y), c.colour)) << c.what;
+}
+
 TEST_F(RenderFixture, ScreenshotIsWrittenAsPng) {
   MakeCamera({0, 1, 0, 1});
   Frame();
