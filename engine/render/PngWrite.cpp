@@ -1,9 +1,11 @@
 // WritePng (declared in Texture.h): a PNG written row by row through one deflate stream, so a screenshot
-// costs two rows and the compressor's window on top of its pixels instead of whole-image copies.
+// costs two rows and the compressor's window on top of its pixels instead of whole-image copies; rows may
+// come from a source that holds only a band of the picture at a time.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <zlib.h>
@@ -77,8 +79,7 @@ int BestFilter(const uint8_t* row, const uint8_t* above, size_t size, std::vecto
   return best;
 }
 
-// `topRow`: the picture's top row; the rows below it lie before it in memory (the renderer's order).
-bool Encode(std::FILE* file, int width, int height, const uint8_t* topRow) {
+bool Encode(std::FILE* file, int width, int height, const PngRows& rowAt) {
   PngStream png(file);
   static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   png.Bytes(signature, 8);
@@ -101,18 +102,24 @@ bool Encode(std::FILE* file, int width, int height, const uint8_t* topRow) {
     return result;
   };
   const size_t rowSize = size_t(width) * 4;
-  std::vector<uint8_t> filtered(rowSize + 1), scratch(rowSize);
+  // The row above is kept here: a banded source may have dropped it by the time the next row is asked for.
+  std::vector<uint8_t> filtered(rowSize + 1), scratch(rowSize), aboveCopy(rowSize);
   bool ok = true;
   const uint8_t* above = nullptr;
   for (int y = 0; y < height && ok && png.ok(); ++y) {
-    const uint8_t* row = topRow - size_t(y) * rowSize;
+    const uint8_t* row = rowAt(y);
+    if (!row) {
+      ok = false;
+      break;
+    }
     int type = BestFilter(row, above, rowSize, scratch);
     filtered[0] = uint8_t(type);
     Filter(type, row, above, rowSize, filtered.data() + 1);
     z.next_in = filtered.data();
     z.avail_in = uInt(filtered.size());
     while (z.avail_in > 0 && ok) ok = deflateStep(Z_NO_FLUSH) == Z_OK;
-    above = row;
+    std::copy_n(row, rowSize, aboveCopy.data());
+    above = aboveCopy.data();
   }
   for (int result = Z_OK; ok && png.ok() && result != Z_STREAM_END;) {
     result = deflateStep(Z_FINISH);
@@ -127,10 +134,16 @@ bool Encode(std::FILE* file, int width, int height, const uint8_t* topRow) {
 
 bool WritePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgbaBottomUp) {
   if (width <= 0 || height <= 0 || rgbaBottomUp.size() < size_t(width) * height * 4) return false;
+  const size_t rowSize = size_t(width) * 4;
+  return WritePng(file, width, height,
+                  [&](int y) { return rgbaBottomUp.data() + size_t(height - 1 - y) * rowSize; });
+}
+
+bool WritePng(const std::string& file, int width, int height, const PngRows& rowAt) {
+  if (width <= 0 || height <= 0) return false;
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (!out) return false;
-  const uint8_t* top = rgbaBottomUp.data() + size_t(height - 1) * width * 4;
-  bool ok = Encode(out, width, height, top);
+  bool ok = Encode(out, width, height, rowAt);
   ok = std::fclose(out) == 0 && ok;
   if (!ok) {
     std::error_code ec;

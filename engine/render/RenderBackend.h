@@ -1,5 +1,6 @@
 #pragma once
 // Internal interface between the RenderSystem and its backends (not for game code).
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,7 +48,14 @@ class RenderBackend {
   virtual void Render(const RenderSystem::Frame& frame) = 0;
   // False when the last Render kept the picture before it (nothing in the frame had changed).
   virtual bool drewLastFrame() const { return true; }
-  virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }
+  // Rows [firstRow, firstRow + rows) of the last frame (counted from the bottom, clipped to the frame) and
+  // the whole frame's size: a screenshot is read a band at a time instead of as one full-size copy.
+  virtual bool ReadPixelRows(int firstRow, int rows, std::vector<uint8_t>& rgba, int& width, int& height) {
+    return false;
+  }
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    return ReadPixelRows(0, INT_MAX, rgba, width, height);
+  }
   // The last frame filtered down (or up) to exactly width x height on the GPU, rows bottom up: a small
   // picture costs a small read-back and no full-size copy in memory.
   virtual bool ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int height) { return false; }

@@ -164,13 +164,29 @@ bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& file) {
-  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> band;
   int w = 0, h = 0;
-  if (!ReadPixels(pixels, w, h)) {
+  if (!_backend->gpu() || _framesDrawn == 0 || !_backend->ReadPixelRows(0, 0, band, w, h) || w <= 0 || h <= 0) {
     Log::Warning("RenderSystem: no frame to save as " + file);
     return false;
   }
-  if (!WritePng(file, w, h, pixels)) {
+  // Read from the top down in bands of rows as the PNG takes them: a full-size copy of a 720 x 1280
+  // frame was 3.7 MB on top of everything else at the moment of a screenshot.
+  constexpr int BAND_ROWS = 64;
+  const size_t rowSize = size_t(w) * 4;
+  int bandTop = 0, bandRows = 0;  // the band's rows, counted from the top
+  auto rowAt = [&](int y) -> const uint8_t* {
+    if (y < bandTop || y >= bandTop + bandRows) {
+      bandTop = y;
+      bandRows = std::min(BAND_ROWS, h - y);
+      int width = 0, height = 0;
+      if (!_backend->ReadPixelRows(h - y - bandRows, bandRows, band, width, height) || width != w || height != h ||
+          band.size() < rowSize * bandRows)
+        return nullptr;
+    }
+    return band.data() + size_t(bandTop + bandRows - 1 - y) * rowSize;  // the band's rows go bottom up
+  };
+  if (!WritePng(file, w, h, rowAt)) {
     Log::Error("RenderSystem: cannot write " + file);
     return false;
   }

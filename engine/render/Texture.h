@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,5 +64,9 @@ class Sprite final : public Texture {
 
 // Writes RGBA8 pixels (rows bottom to top) as a PNG; false when the file cannot be written.
 bool WritePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgbaBottomUp);
+// The same from a source asked for each row once, top row (0) first, each row valid until the next call;
+// a null row fails the write (no file is left).
+using PngRows = std::function<const uint8_t*(int topDownRow)>;
+bool WritePng(const std::string& file, int width, int height, const PngRows& rowAt);
 
 }  // namespace engine

@@ -390,15 +390,18 @@ void GLBackend::EndGpuTimer() {
   _gpuTimerNext = (_gpuTimerNext + 1) % 3;
 }
 
-bool GLBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+bool GLBackend::ReadPixelRows(int firstRow, int rows, std::vector<uint8_t>& rgba, int& width, int& height) {
   SDL_GL_MakeCurrent(_window, _context);
   if (!_resolved.fbo) return false;
   width = _width;
   height = _height;
-  rgba.resize(size_t(width) * height * 4);
+  int first = std::clamp(firstRow, 0, height);
+  int count = std::clamp(rows, 0, height - first);
+  rgba.resize(size_t(width) * count * 4);
+  if (count == 0) return true;
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _resolved.fbo);
   gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
-  gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  gl::ReadPixels(0, first, width, count, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return true;
 }

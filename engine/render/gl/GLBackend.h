@@ -130,7 +130,7 @@ class GLBackend final : public RenderBackend {
   bool gpu() const override { return true; }
   void Render(const RenderSystem::Frame& frame) override;
   bool drewLastFrame() const override { return _drewLast; }
-  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  bool ReadPixelRows(int firstRow, int rows, std::vector<uint8_t>& rgba, int& width, int& height) override;
   bool ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int height) override;
   void Resize(int width, int height) override;
   void SetFullScreen(bool fullscreen) override;

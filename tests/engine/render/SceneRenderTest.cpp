@@ -119,7 +119,10 @@ TEST_F(RenderFixture, TwoColourBackgroundFillsOnlyWhatNoMeshCoversAndBlendedMesh
 }
 
 TEST_F(RenderFixture, ScreenshotIsWrittenAsPng) {
+  // Read back in bands of rows: boxes across the bands' seams, a height that is no multiple of a band.
   MakeCamera({0, 1, 0, 1});
+  MakeBox({-1, 3, 0}, {1, 0, 0, 1}, {2, 3, 1});
+  MakeBox({1, -1, 0}, {0, 0, 1, 1}, {1, 5, 1});
   Frame();
   std::string file = ::testing::TempDir() + "/shot.png";
   ASSERT_TRUE(rs().SaveScreenshot(file));
@@ -130,6 +133,7 @@ TEST_F(RenderFixture, ScreenshotIsWrittenAsPng) {
   EXPECT_EQ(texture->height(), H);
   auto p = texture->GetPixel(3, 3);
   EXPECT_TRUE(Near({p.r, p.g, p.b, p.a}, {0, 255, 0, 255}));
+  EXPECT_TRUE(texture->pixels() == pixels);  // the frame as read whole, both bottom row first
 }
 
 TEST_F(RenderFixture, FrameListenerGetsEveryDrawnFrame) {
