@@ -12,8 +12,10 @@ RenderTier RenderTier::ForLevel(int level, int msaaCap, int shadowMapSize) {
     int taps;
     float scale;
   };
-  // "High" (the default) is the full look the levels were made with; above it only edges get smoother and
-  // shadows sharper. Going down, the multisampled target and the 9-tap shadow lookups go first (on a
+  // "High" (the default) is the look the levels were made with (smooth edges, soft 9-tap shadows) with half
+  // the scene's shadow map: at a phone's 720 x 1280 the filtered shadows look the same (thin poles' shadows
+  // a little softer) and the map takes a quarter of the memory (8 -> 2 MB at 2048); above it edges get
+  // smoother and shadows sharper. Going down, the multisampled target and the 9-tap shadow lookups go first (on a
   // software rasteriser they are most of a frame), then the shadows themselves: even one lookup a pixel
   // costs about half of a frame without them, and the figures keep their blob shadows, so where a body
   // lands still reads. "Low" keeps every pixel of the window (sharp text and buttons); only the lowest
@@ -22,7 +24,7 @@ RenderTier RenderTier::ForLevel(int level, int msaaCap, int shadowMapSize) {
       {0, 0.0f, 1, 0.67f},  // Very Low
       {0, 0.0f, 1, 1.0f},   // Low
       {0, 0.5f, 1, 1.0f},   // Medium
-      {4, 1.0f, 9, 1.0f},   // High
+      {4, 0.5f, 9, 1.0f},   // High
       {8, 1.0f, 9, 1.0f},   // Very High
       {8, 2.0f, 9, 1.0f},   // Ultra
   };

@@ -163,11 +163,12 @@ TEST(RenderTierTest, CostsFallWithTheLevelAndStayWithinTheCaps) {
     EXPECT_LE(cost, previousCost);
     previousCost = cost;
   }
-  // The default level is the look the levels were made with: 4x multisampling, the scene's full shadow
-  // map, 9 taps; the lowest draws no shadows at all.
+  // The default level is the look the levels were made with: 4x multisampling, 9 taps, half the scene's
+  // shadow map (the full map from the level above); the lowest draws no shadows at all.
   RenderTier high = RenderTier::ForLevel(Quality::DEFAULT_LEVEL, 4, 2048);
   EXPECT_EQ(high.msaaSamples, 4);
-  EXPECT_EQ(high.shadowMapSize, 2048);
+  EXPECT_EQ(high.shadowMapSize, 1024);
+  EXPECT_EQ(RenderTier::ForLevel(Quality::DEFAULT_LEVEL + 1, 4, 2048).shadowMapSize, 2048);
   EXPECT_EQ(high.shadowTaps, 9);
   EXPECT_EQ(RenderTier::ForLevel(0, 4, 2048).shadowMapSize, 0);
   EXPECT_EQ(RenderTier::ForLevel(-3, 4, 2048).shadowMapSize, 0);  // clamped
