@@ -178,7 +178,7 @@ GLBackend::~GLBackend() {
     ShutdownImmediateMode();
     if (_frameFence) gl::DeleteSync(_frameFence);
     DestroyTargets();
-    DestroyReadbackChain();
+    DestroyReadbackTarget();
     for (auto& [_, m] : _meshes) {
       gl::DeleteVertexArrays(1, &m.vao);
       gl::DeleteBuffers(1, &m.vbo);
@@ -409,45 +409,45 @@ bool GLBackend::ReadPixelRows(int firstRow, int rows, std::vector<uint8_t>& rgba
 bool GLBackend::ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int height) {
   SDL_GL_MakeCurrent(_window, _context);
   if (!_resolved.fbo || width < 1 || height < 1) return false;
-  // Halve with linear filtering while the frame is more than twice the wanted size (each halving
-  // averages 2 x 2 pixels, so thin lines and text do not alias away), then filter to the exact size.
-  std::vector<glm::ivec2> steps;
-  for (glm::ivec2 size{_width, _height}; size.x > 2 * width || size.y > 2 * height;) {
-    size = {size.x > 2 * width ? (size.x + 1) / 2 : size.x, size.y > 2 * height ? (size.y + 1) / 2 : size.y};
-    steps.push_back(size);
+  Program* downscale = EffectProgram(gl::kDownscaleFragmentBody);
+  if (!downscale) return false;
+  if (_readbackTarget.w != width || _readbackTarget.h != height) {
+    DestroyReadbackTarget();
+    MakeTarget(_readbackTarget, width, height);
   }
-  steps.push_back({width, height});
-  if (_readbackChain.size() != steps.size()) {
-    DestroyReadbackChain();
-    _readbackChain.resize(steps.size());
-  }
-  const GLRenderTexture* source = &_resolved;
-  for (size_t i = 0; i < steps.size(); ++i) {
-    GLRenderTexture& step = _readbackChain[i];
-    if (step.w != steps[i].x || step.h != steps[i].y) {
-      if (step.fbo) gl::DeleteFramebuffers(1, &step.fbo);
-      if (step.texture) gl::DeleteTextures(1, &step.texture);
-      MakeTarget(step, steps[i].x, steps[i].y);
-    }
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, source->fbo);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, step.fbo);
-    gl::BlitFramebuffer(0, 0, source->w, source->h, 0, 0, step.w, step.h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    source = &step;
-  }
+  // One pass straight to the wanted size: each pixel averages its whole footprint in the frame with
+  // bilinear taps at most two texels apart (thin lines and text do not alias away), through a program
+  // of our own that the driver caches, and with no intermediate picture-sized targets.
+  glm::vec2 footprint(float(_width) / float(width), float(_height) / float(height));
+  int taps = std::clamp(int(std::ceil(std::max(footprint.x, footprint.y) / 2.0f)), 1, 16);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, _readbackTarget.fbo);
+  gl::Viewport(0, 0, width, height);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_BLEND);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::UseProgram(downscale->id);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, _resolved.texture);
+  gl::Uniform1i((*downscale)["_MainTex"], 0);
+  gl::Uniform2f((*downscale)["uFootprint"], footprint.x / float(_width), footprint.y / float(_height));
+  gl::Uniform1i((*downscale)["uTaps"], taps);
+  gl::BindVertexArray(_emptyVao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::BindVertexArray(0);
   rgba.resize(size_t(width) * height * 4);
-  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, source->fbo);
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _readbackTarget.fbo);
   gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
   gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
 }
 
-void GLBackend::DestroyReadbackChain() {
-  for (GLRenderTexture& t : _readbackChain) {
-    if (t.fbo) gl::DeleteFramebuffers(1, &t.fbo);
-    if (t.texture) gl::DeleteTextures(1, &t.texture);
-  }
-  _readbackChain.clear();
+void GLBackend::DestroyReadbackTarget() {
+  if (_readbackTarget.fbo) gl::DeleteFramebuffers(1, &_readbackTarget.fbo);
+  if (_readbackTarget.texture) gl::DeleteTextures(1, &_readbackTarget.texture);
+  _readbackTarget.fbo = _readbackTarget.texture = 0;
+  _readbackTarget.w = _readbackTarget.h = 0;
 }
 
 }  // namespace engine::gl

@@ -147,7 +147,7 @@ class GLBackend final : public RenderBackend {
   void EnsureTargets(int width, int height);
   void DestroyTargets();
   void MakeTarget(GLRenderTexture& target, int width, int height);
-  void DestroyReadbackChain();
+  void DestroyReadbackTarget();
   GpuMesh& Upload(const Mesh& mesh);
   // The GPU copy of a texture (uploaded when new or changed; white for none); opaque, when given, tells
   // whether every texel has full alpha.
@@ -236,7 +236,7 @@ class GLBackend final : public RenderBackend {
   GLRenderTexture _resolved;   // single-sample copy: read back, shown, source of effects
   GLRenderTexture _effectA, _effectB;
   GLRenderTexture _cameraTarget;  // wraps _msFbo for the last effect of a chain
-  std::vector<GLRenderTexture> _readbackChain;  // scaled read-back: halvings, then the wanted size
+  GLRenderTexture _readbackTarget;  // the scaled read-back, at the size last asked for
   GLuint _shadowFbo = 0, _shadowMap = 0;
   int _shadowSize = 0;
   uint64_t _shadowKey = 0;  // of what the shadow map holds (casters, their meshes, the light, every transform)

@@ -183,4 +183,18 @@ inline const char* kBlitFragmentBody = R"(
 void main() { fragColor = texture(_MainTex, uv); }
 )";
 
+// A frame filtered down: uTaps x uTaps bilinear taps spread over one output pixel's footprint in the
+// source (uFootprint, in texture coordinates), each averaging the 2 x 2 texels around it.
+inline const char* kDownscaleFragmentBody = R"(
+uniform vec2 uFootprint;
+uniform int uTaps;
+void main() {
+  vec4 sum = vec4(0.0);
+  for (int y = 0; y < uTaps; ++y)
+    for (int x = 0; x < uTaps; ++x)
+      sum += texture(_MainTex, uv + ((vec2(x, y) + 0.5) / float(uTaps) - 0.5) * uFootprint);
+  fragColor = sum / float(uTaps * uTaps);
+}
+)";
+
 }  // namespace engine::gl

@@ -191,6 +191,20 @@ TEST_F(RenderFixture, FrameListenerGetsTheSizeItAsksFor) {
   EXPECT_EQ(glm::ivec2(tiny.width, tiny.height), glm::ivec2(9, 16));
 }
 
+// Filtered far down, thin detail is averaged in, not dropped or kept whole by where a sample happens to land.
+TEST_F(RenderFixture, FrameFilteredDownAveragesThinDetail) {
+  MakeCamera({0, 0, 1, 1});
+  // Red stripes a third of the picture wide in total: 2 pixels of every 6 (16 pixels to a unit).
+  for (int i = 0; i < W / 6; ++i) MakeBox({-5.0f * W / H + (i * 6 + 1) / 16.0f, 0, 0}, {1, 0, 0, 1}, {2 / 16.0f, 20, 1});
+  glm::ivec4 seen{0};
+  rs().AddFrameListener([&](const FrameImage& image) {
+    const uint8_t* p = &(*image.rgba)[(size_t(image.height / 2) * image.width + image.width / 2) * 4];
+    seen = {p[0], p[1], p[2], p[3]};
+  }, {}, [](int, int) { return glm::ivec2(9, 16); });
+  engine->RunFrames(1);
+  EXPECT_TRUE(Near(seen, {85, 0, 170, 255}, 20));
+}
+
 }  // namespace
 }  // namespace engine::testing
 
