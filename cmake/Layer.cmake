@@ -70,6 +70,9 @@ ${calls}}
   if(TOVRIK_LTO_ACTIVE)
     target_compile_options(${archive} PRIVATE -flto=auto -ffat-lto-objects)
   endif()
+  if(TOVRIK_CODE_ORDER_ACTIVE)
+    target_compile_options(${archive} PRIVATE -ffunction-sections)
+  endif()
   target_link_libraries(${archive} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
 endfunction()
 
