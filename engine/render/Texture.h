@@ -14,8 +14,13 @@ namespace engine {
 enum class FilterMode { Point, Bilinear };
 enum class TextureWrapMode { Clamp, Repeat };
 
-// An RGBA8 image in memory (rows bottom to top, the GL order). Loaded from PNG through stb_image, or
-// made in code. The GL backend uploads it on first use and again whenever `version` changes.
+// An RGBA8 image (rows bottom to top, the GL order). Loaded from PNG through stb_image, or made in code.
+// The GL backend uploads it on first use and again whenever `version` changes.
+//
+// A decoded picture keeps its file's bytes, a small fraction of its pixels, and decodes the pixels only
+// while something reads them: ReleasePixels() lets them go (the GL backend calls it once the GPU holds a
+// copy), and the next pixels() decodes them again. Pixels written in code (mutablePixels, SetPixel,
+// SetPixels) are kept from then on. Reading and releasing are for one thread at a time.
 class Texture : public Asset {
  public:
   Texture() = default;
@@ -29,9 +34,9 @@ class Texture : public Asset {
 
   int width() const { return _width; }
   int height() const { return _height; }
-  const std::vector<uint8_t>& pixels() const { return _pixels; }
+  const std::vector<uint8_t>& pixels() const;
   // Writable pixels; call Apply() after changing them.
-  std::vector<uint8_t>& mutablePixels() { return _pixels; }
+  std::vector<uint8_t>& mutablePixels();
   glm::u8vec4 GetPixel(int x, int y) const;
   void SetPixel(int x, int y, glm::u8vec4 color);
   // Replaces the whole image (RGBA8, rows bottom to top).
@@ -39,14 +44,22 @@ class Texture : public Asset {
   // Marks the pixels changed so that the GPU copy is refreshed.
   void Apply() { ++_version; }
   uint64_t version() const { return _version; }
+  // Lets the decoded pixels go when they can be decoded again from the file's bytes; otherwise nothing.
+  void ReleasePixels() const;
+  // Whether the decoded pixels are in memory now (false between ReleasePixels and the next read).
+  bool pixelsHeld() const { return _pixels.capacity() > 0 || _width * _height == 0; }
 
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Clamp;
 
  protected:
   int _width = 0, _height = 0;
-  std::vector<uint8_t> _pixels;
+  mutable std::vector<uint8_t> _pixels;
+  std::vector<uint8_t> _encoded;  // the file's bytes, while the pixels are still what they decode to
   uint64_t _version = 1;
+
+  template <class T>
+  friend std::shared_ptr<T> DecodeTexture(const uint8_t* data, size_t size, std::string& error);
 };
 
 // A picture for the UI: a texture with the part of it to show (pixels, origin bottom-left) and a pivot.

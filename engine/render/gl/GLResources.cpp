@@ -198,6 +198,7 @@ GLuint GLBackend::TextureId(const Texture* texture, bool* opaque) {
     w = level.width;
     h = level.height;
   }
+  texture->ReleasePixels();  // the GPU holds the picture now; a loaded one decodes again if asked
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
   GLint wrap = texture->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -1,7 +1,10 @@
 // The UI draw list, screen overlays and text, drawn above the scene.
+#include <filesystem>
+
 #include <imgui.h>
 
 #include "engine/core/Behaviour.h"
+#include "engine/platform/TemporaryFolder.h"
 #include "engine/render/Font.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/Texture.h"
@@ -116,6 +119,28 @@ TEST_F(UiRenderTest, TexturedQuadShowsItsUvRect) {
   EXPECT_TRUE(Near(At(10, 20), {0, 0, 255, 255}));
   EXPECT_TRUE(Near(At(52, 20), {255, 0, 0, 255}));
   EXPECT_TRUE(Near(At(88, 20), {0, 0, 255, 255}));
+}
+
+// A loaded picture's pixels are let go once uploaded; an upload after that (a changed version, or the
+// GPU copy collected) decodes them again instead of sending nothing.
+TEST_F(UiRenderTest, LoadedPictureIsDrawnAgainAfterItsPixelsWereLetGo) {
+  MakeCamera();
+  std::filesystem::path dir = platform::MakeTemporaryFolder("tovrik-ui-picture");
+  std::string file = (dir / "green.png").string();
+  std::vector<uint8_t> green(32 * 32 * 4, 255);
+  for (size_t i = 0; i < green.size(); i += 4) green[i] = green[i + 2] = 0;
+  ASSERT_TRUE(WritePng(file, 32, 32, green));
+  std::string error;
+  std::shared_ptr<Texture> texture = Sprite::FromFile(file, error);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(texture) << error;
+  Fill([texture](UiDrawList& list) { list.AddQuad(UiDrawList::RectQuad({0, 0, 40, 40}, {1, 1, 1, 1}, texture)); });
+  for (int upload = 0; upload < 2; ++upload) {
+    Frame();
+    EXPECT_TRUE(Near(At(20, 20), {0, 255, 0, 255})) << "upload " << upload;
+    EXPECT_FALSE(texture->pixelsHeld()) << "upload " << upload;
+    texture->Apply();
+  }
 }
 
 TEST_F(UiRenderTest, ShrunkPictureShowsTheAverageOfItsTexels) {
