@@ -7,6 +7,7 @@
 #
 #   bench/window_startup.sh OLD_TOVRIK NEW_TOVRIK [runs] [assets folder]
 #
+# OLD_ASSETS=folder gives the old build its own content folder (when the content changed between them).
 # Without DISPLAY it starts its own Xvfb. The software rasteriser gets two threads (LP_NUM_THREADS=2) unless
 # the caller set it.
 set -eu
@@ -14,6 +15,7 @@ OLD=$1
 NEW=$2
 RUNS=${3:-5}
 ASSETS=${4:-$(cd "$(dirname "$0")/.." && pwd)/assets}
+OLD_ASSETS=${OLD_ASSETS:-$ASSETS}
 WORK=$(mktemp -d /tmp/tovrik-window-startup-XXXXXX)
 XVFB_PID=
 cleanup() {
@@ -32,11 +34,11 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
 # One start: prints the milliseconds from exec to the first frame (or "fail"); the game is stopped then,
 # or that many seconds later.
-start_ms() {  # binary data-folder shader-cache-folder [seconds to keep playing]
+start_ms() {  # binary data-folder shader-cache-folder assets [seconds to keep playing]
   local log=$WORK/run.log stamp=$WORK/exec.stamp
   : > "$log"
   MESA_SHADER_CACHE_DIR=$3 bash -c 'echo $EPOCHREALTIME > "$0"; exec "$@"' "$stamp" \
-    "$1" play --scene SampleScene --data-dir "$2" --assets "$ASSETS" > "$log" 2>&1 &
+    "$1" play --scene SampleScene --data-dir "$2" --assets "$4" > "$log" 2>&1 &
   local pid=$! line=
   for _ in $(seq 2000); do
     line=$(grep -m1 "Desktop: first frame shown" "$log" || true)
@@ -44,7 +46,7 @@ start_ms() {  # binary data-folder shader-cache-folder [seconds to keep playing]
     kill -0 $pid 2>/dev/null || break
     sleep 0.005
   done
-  [ -n "$line" ] && sleep "${4:-0}"
+  [ -n "$line" ] && sleep "${5:-0}"
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
   if [ -z "$line" ]; then echo fail; return; fi
@@ -58,23 +60,23 @@ start_ms() {  # binary data-folder shader-cache-folder [seconds to keep playing]
 
 : > "$WORK/results"
 for build in old new; do
-  bin=$OLD
-  [ $build = new ] && bin=$NEW
+  bin=$OLD assets=$OLD_ASSETS
+  [ $build = new ] && bin=$NEW assets=$ASSETS
   # A later start's data folder and a warm shader cache: each used once before by this build, for long
   # enough that the session settles its quality level and keeps it for the next.
   mkdir -p "$WORK/$build-cache"
-  start_ms "$bin" "$WORK/$build-data" "$WORK/$build-cache" 6 > /dev/null
+  start_ms "$bin" "$WORK/$build-data" "$WORK/$build-cache" "$assets" 6 > /dev/null
 done
 for run in $(seq "$RUNS"); do
   for build in old new; do
-    bin=$OLD
-    [ $build = new ] && bin=$NEW
+    bin=$OLD assets=$OLD_ASSETS
+    [ $build = new ] && bin=$NEW assets=$ASSETS
     for way in first-warm first-cold later-warm later-cold; do
       data=$WORK/$build-data
       cache=$WORK/$build-cache
       case $way in first-*) data=$WORK/fresh-$build-$run-$way ;; esac
       case $way in *-cold) cache=$WORK/cold-$build-$run-$way; mkdir -p "$cache" ;; esac
-      echo "$way $build $(start_ms "$bin" "$data" "$cache")" >> "$WORK/results"
+      echo "$way $build $(start_ms "$bin" "$data" "$cache" "$assets")" >> "$WORK/results"
       case $way in first-*) rm -rf "$data" ;; esac
       case $way in *-cold) rm -rf "$cache" ;; esac
     done

@@ -40,6 +40,9 @@ struct WindowOptions {
   bool fullscreen = false;
   bool vsync = true;
   int msaaSamples = 4;      // 0: off
+  // Where the driver has separate shader stages (GL 4.1), the lit programs share one vertex stage, which
+  // a software rasteriser then compiles once instead of once per program; false: one linked program each.
+  bool separateShaderStages = true;
 };
 
 // A rendered frame: RGBA8 rows from the bottom up (the GL order). Valid during the callback only.

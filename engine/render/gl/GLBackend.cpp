@@ -108,6 +108,7 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   GLint maxSamples = 0;
   gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   _msaaCap = std::clamp(options.msaaSamples, 0, int(maxSamples));
+  _separateStages = options.separateShaderStages && gl::LoadSeparateStages();
   _samples = _msaaCap;
   _name = std::string("OpenGL ") + reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) + " (" +
           reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)) + ", " + SDL_GetCurrentVideoDriver() + ")";
@@ -154,17 +155,12 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
   gl::BindVertexArray(0);
 
-  // Sampled like most pictures are (2x2 with its 1x1 level, trilinear, clamped): the software rasteriser
-  // compiles a program variant per kind of texture a draw samples, and white then shares theirs.
-  const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  const uint8_t white[4] = {255, 255, 255, 255};
   gl::GenTextures(1, &_whiteTexture);
   gl::BindTexture(GL_TEXTURE_2D, _whiteTexture);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  gl::TexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   InitImmediateMode();
 
@@ -190,8 +186,11 @@ GLBackend::~GLBackend() {
       if (p.id) gl::DeleteProgram(p.id);
     for (Program* p : {&_depth, &_color, &_ui, &_blit})
       if (p->id) gl::DeleteProgram(p->id);
-    for (LitProgram& p : _litPrograms)
+    for (LitProgram& p : _litPrograms) {
       if (p.id) gl::DeleteProgram(p.id);
+      if (p.pipeline) gl::DeleteProgramPipelines(1, &p.pipeline);
+    }
+    if (_litVertexStage) gl::DeleteProgram(_litVertexStage);
     gl::DeleteVertexArrays(1, &_emptyVao);
     gl::DeleteVertexArrays(1, &_dynVao);
     gl::DeleteBuffers(1, &_dynVbo);
@@ -316,30 +315,21 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
     auto presentStart = std::chrono::steady_clock::now();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
-    // Drawn as a screen-covering quad rather than blitted: the software rasteriser's blit converts the
-    // picture to the window's pixel format through a program it compiles at every start (50-90 ms of the
-    // first frame). It goes through the UI's program (white vertices: the texel as it is), whose vertex
-    // stage the driver has compiled for the UI already.
+    // Drawn as a screen-covering triangle rather than blitted: the software rasteriser's blit converts
+    // the picture to the window's pixel format through a program it compiles at every start (50-90 ms of
+    // the first frame), while this program is linked with the others and its compiled form is cached.
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, dw, dh);
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_DEPTH_TEST);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl::UseProgram(_ui.id);
-    gl::Uniform2f(_ui["uScreen"], float(dw), float(dh));
-    gl::Uniform1i(_ui["uTex"], 0);
-    gl::Uniform1i(_ui["uAlphaTex"], 0);
+    gl::UseProgram(_blit.id);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, _resolved.texture);
-    const glm::vec4 white(1.0f);
-    const float w = float(dw), h = float(dh);
-    const UiVertex quad[6] = {{{0, 0}, {0, 0}, white}, {{0, h}, {0, 1}, white}, {{w, h}, {1, 1}, white},
-                              {{0, 0}, {0, 0}, white}, {{w, h}, {1, 1}, white}, {{w, 0}, {1, 0}, white}};
-    gl::BindVertexArray(_uiVao);
-    gl::BindBuffer(GL_ARRAY_BUFFER, _uiVbo);
-    gl::BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
-    gl::DrawArrays(GL_TRIANGLES, 0, 6);
+    gl::Uniform1i(_blit["_MainTex"], 0);
+    gl::BindVertexArray(_emptyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
     gl::BindVertexArray(0);
     SDL_GL_SwapWindow(_window);
     if (_vsync) _presentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();

@@ -22,7 +22,6 @@ struct ImDrawData;
 namespace engine {
 class Font;
 class LineRenderer;
-class Material;
 class Mesh;
 class ParticleSystem;
 class Renderer;
@@ -32,6 +31,9 @@ namespace engine::gl {
 
 // Compiles and links a program; 0 and the driver's log in error when either fails.
 GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error);
+// Compiles and links a separable program of one stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) for program
+// pipelines (needs gl::LoadSeparateStages); 0 and the driver's log in error when it fails.
+GLuint LinkStage(GLenum stage, const std::string& source, std::string& error);
 
 // A program with its uniform locations looked up once.
 struct Program {
@@ -46,9 +48,11 @@ struct Program {
   }
 };
 
-// The lit program for one shadow filter, with the locations of its uniforms looked up once.
+// The lit program for one shadow filter, with the locations of its uniforms looked up once. With separate
+// stages `id` is its fragment stage and `pipeline` joins it to the shared vertex stage.
 struct LitProgram {
   GLuint id = 0;
+  GLuint pipeline = 0;
   bool failed = false;  // did not compile: not tried again
   GLint model = -1, normalMat = -1, color = -1, uvST = -1, emission = -1;
   GLint viewProj = -1, lightViewProj = -1, lightDir = -1, lightColor = -1, ambient = -1;
@@ -161,17 +165,15 @@ class GLBackend final : public RenderBackend {
 
   void ShadowPass(const RenderSystem::Frame& frame, int size);
   void DrawCamera(const RenderSystem::Frame& frame, Camera* camera);
-  // The camera's two-colour background (bottom to top) on the far plane of its viewport, after the opaque
-  // meshes (with the depth test: only uncovered pixels).
-  void DrawBackground(Camera* camera);
+  void DrawBackground(Camera* camera, const glm::vec4& pixelRect);
   void DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, bool receiveShadows);
-  // Draws with a lit program that UseLit bound.
-  void DrawLit(LitProgram& program, const Mesh& mesh, const glm::mat4& model, const Material& material);
   // The lit program with the filter a mesh is drawn with (no shadow lookups when it receives none), bound
   // and holding this camera pass's uniforms; null when it does not compile.
   LitProgram* UseLit(bool receiveShadows, const Material& material);
-  // The same for a shadow filter (0 none, 1, 2, 3: 1, 4, 9 taps), textured or not.
-  LitProgram* UseLitProgram(int filter, bool textured);
+  // Which stage of a bound lit program the next glUniform calls set (both are one program without
+  // separate stages).
+  void AimUniformsAtVertexStage(const LitProgram& program) const;
+  void AimUniformsAtFragmentStage(const LitProgram& program) const;
   void DrawColorGeometry(const std::vector<ColorVertex>& vertices, int shape, const Texture* texture);
   void AppendLine(const LineRenderer& line, const glm::vec3& eye, bool ortho, const glm::vec3& viewDir,
                   std::vector<ColorVertex>& out);
@@ -241,11 +243,11 @@ class GLBackend final : public RenderBackend {
   int _shadowSize = 0;
   uint64_t _shadowKey = 0;  // of what the shadow map holds (casters, their meshes, the light, every transform)
   glm::mat4 _lightViewProj{1.0f};
-  std::shared_ptr<Mesh> _sky;  // DrawBackground's quad, made at its first use
-  std::shared_ptr<Material> _skyMaterial;
 
   // Untextured and textured for no shadows, 1, 4 and 9 taps; each compiled when first drawn with.
   LitProgram _litPrograms[8];
+  bool _separateStages = false;  // the lit programs are pipelines sharing _litVertexStage
+  GLuint _litVertexStage = 0;    // made with the first lit program
   Program _depth, _color, _ui, _blit;
   std::map<std::string, Program> _effects;  // by fragment source; id 0 = failed to compile
   GLuint _emptyVao = 0;

@@ -6,6 +6,7 @@ namespace engine::gl {
 
 #define TOVRIK_GL_DEFINE(type, name) type name = nullptr;
 TOVRIK_GL_FUNCTIONS(TOVRIK_GL_DEFINE)
+TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_DEFINE)
 #undef TOVRIK_GL_DEFINE
 
 bool Load(const char** missing) {
@@ -18,6 +19,26 @@ bool Load(const char** missing) {
   TOVRIK_GL_FUNCTIONS(TOVRIK_GL_LOAD)
 #undef TOVRIK_GL_LOAD
   return true;
+}
+
+bool LoadSeparateStages() {
+  // Entry points resolve whether or not the context supports them: ask the context for its version.
+  GLint major = 0, minor = 0;
+  GetIntegerv(GL_MAJOR_VERSION, &major);
+  GetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 41) return false;
+  bool all = true;
+#define TOVRIK_GL_LOAD_OPTIONAL(type, name) \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
+  all = all && name;
+  TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_LOAD_OPTIONAL)
+#undef TOVRIK_GL_LOAD_OPTIONAL
+  if (!all) {
+#define TOVRIK_GL_CLEAR(type, name) name = nullptr;
+    TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_CLEAR)
+#undef TOVRIK_GL_CLEAR
+  }
+  return all;
 }
 
 }  // namespace engine::gl

@@ -128,11 +128,24 @@ using PFNGLREADBUFFERPROC_ = decltype(&::glReadBuffer);
 using PFNGLCULLFACEPROC_ = decltype(&::glCullFace);
 using PFNGLFRONTFACEPROC_ = decltype(&::glFrontFace);
 
+// Separate shader stages (GL 4.1): optional.
+#define TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(X)                                      \
+  X(PFNGLGENPROGRAMPIPELINESPROC, GenProgramPipelines)                              \
+  X(PFNGLDELETEPROGRAMPIPELINESPROC, DeleteProgramPipelines)                        \
+  X(PFNGLBINDPROGRAMPIPELINEPROC, BindProgramPipeline)                              \
+  X(PFNGLUSEPROGRAMSTAGESPROC, UseProgramStages)                                    \
+  X(PFNGLACTIVESHADERPROGRAMPROC, ActiveShaderProgram)                              \
+  X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)
+
 #define TOVRIK_GL_DECLARE(type, name) extern type name;
 TOVRIK_GL_FUNCTIONS(TOVRIK_GL_DECLARE)
+TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_DECLARE)
 #undef TOVRIK_GL_DECLARE
 
 // Loads every entry point; false (naming the first missing one in `missing`) when the context lacks one.
 bool Load(const char** missing);
+// Loads the separate-stage entry points when the current context is GL 4.1 or later (after Load); false
+// leaves them null.
+bool LoadSeparateStages();
 
 }  // namespace engine::gl

@@ -55,6 +55,26 @@ GLuint Link(const std::string& vertex, const std::string& fragment, std::string&
   return program;
 }
 
+GLuint LinkStage(GLenum stage, const std::string& source, std::string& error) {
+  GLuint shader = Compile(stage, source, error);
+  if (!shader) return 0;
+  GLuint program = gl::CreateProgram();
+  gl::ProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+  gl::AttachShader(program, shader);
+  gl::LinkProgram(program);
+  gl::DeleteShader(shader);
+  GLint ok = 0;
+  gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl::GetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = log;
+    gl::DeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 // --- targets
 
 void GLBackend::MakeTarget(GLRenderTexture& target, int width, int height) {

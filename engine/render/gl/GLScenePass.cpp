@@ -120,75 +120,90 @@ void GLBackend::ShadowPass(const RenderSystem::Frame& frame, int size) {
   _shadowsOn = true;
 }
 
-void GLBackend::DrawBackground(Camera* camera) {
+void GLBackend::DrawBackground(Camera* camera, const glm::vec4& r) {
   glm::vec4 bottom = camera->backgroundColor;
   glm::vec4 top = camera->backgroundTopColor.a > 0 ? camera->backgroundTopColor : bottom;
   bottom.a = top.a = 1.0f;
-  if (!_sky) {
-    _sky = std::make_shared<Mesh>();
-    _sky->vertices = {{-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}, {1, -1, 1}};  // the far plane, in clip space
-    _sky->normals.assign(4, glm::vec3(0, 1, 0));
-    _sky->uv.assign(4, glm::vec2(0.0f));
-    _sky->indices = {0, 1, 2, 0, 2, 3};
-    _skyMaterial = std::make_shared<Material>(glm::vec4(1.0f), "Unlit");
-  }
-  if (_sky->colors.size() != 4 || _sky->colors[0] != bottom || _sky->colors[1] != top) {
-    _sky->colors = {bottom, top, top, bottom};
-    _sky->MarkChanged();
-  }
-  // Through a program the frame draws with anyway: the untextured one without shadow lookups when this
-  // camera's opaque meshes used it, else the textured one (white; the blob shadows use it).
-  const LitProgram& plain = _litPrograms[0];
-  LitProgram* p = UseLitProgram(0, !(plain.id && plain.cameraStamp == _cameraStamp));
-  if (!p) return;
-  glm::mat4 identity(1.0f);
-  gl::UniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(identity));
-  DrawLit(*p, *_sky, identity, *_skyMaterial);
-  gl::UniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(_viewProj));
+  UiVertex v[6] = {{{r.x, r.y}, {0, 0}, bottom},         {{r.x, r.y + r.w}, {0, 1}, top},
+                   {{r.x + r.z, r.y + r.w}, {1, 1}, top}, {{r.x, r.y}, {0, 0}, bottom},
+                   {{r.x + r.z, r.y + r.w}, {1, 1}, top}, {{r.x + r.z, r.y}, {1, 0}, bottom}};
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_BLEND);
+  gl::UseProgram(_ui.id);
+  gl::Uniform2f(_ui["uScreen"], float(_width), float(_height));
+  gl::Uniform1i(_ui["uAlphaTex"], 0);
+  gl::Uniform1i(_ui["uTex"], 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, _whiteTexture);
+  gl::BindVertexArray(_uiVao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, _uiVbo);
+  gl::BufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+  gl::DrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 LitProgram* GLBackend::UseLit(bool receiveShadows, const Material& material) {
   bool unlit = material.shader == "Unlit";
   int taps = _shadowsOn && receiveShadows && !unlit ? _tier.shadowTaps : 0;
   int filter = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
-  // Untextured opaque materials sample nothing (the white texture would only multiply by one). Blended
-  // ones without shadow lookups are few and sample white: they then share the blended textured draws'
-  // compiled variant (the blob shadows') instead of costing one of their own at the first frame.
-  bool textured = (material.texture && material.texture->width() > 0 && material.texture->height() > 0) ||
-                  (material.transparent() && taps == 0);
-  return UseLitProgram(filter, textured);
-}
-
-LitProgram* GLBackend::UseLitProgram(int filter, bool textured) {
+  // Untextured materials sample nothing (the white texture would only multiply by one).
+  bool textured = material.texture && material.texture->width() > 0 && material.texture->height() > 0;
   LitProgram& p = _litPrograms[filter * 2 + (textured ? 1 : 0)];
   if (!p.id && !p.failed) {
     static constexpr int kTaps[] = {0, 1, 4, 9};
     std::string error;
-    std::string fragment = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(kTaps[filter]) +
-                           "\n#define TEXTURED " + (textured ? "1" : "0") + "\n" + gl::kLitFragmentBody;
-    p.id = Link(gl::kLitVertex, fragment, error);
+    std::string defines = "#define SHADOW_TAPS " + std::to_string(kTaps[filter]) + "\n#define TEXTURED " +
+                          (textured ? "1" : "0") + "\n" + gl::kLitFragmentBody;
+    if (_separateStages && !_litVertexStage) {
+      _litVertexStage = LinkStage(
+          GL_VERTEX_SHADER,
+          std::string(gl::kLitSeparablePrelude) + "out gl_PerVertex { vec4 gl_Position; };\n" + gl::kLitVertexBody,
+          error);
+      if (!_litVertexStage) {
+        Log::Warning("RenderSystem: the lit programs are linked whole (no separate vertex stage): " + error);
+        _separateStages = false;
+      }
+    }
+    if (_separateStages) {
+      p.id = LinkStage(GL_FRAGMENT_SHADER, gl::kLitSeparablePrelude + defines, error);
+      if (p.id) {
+        gl::GenProgramPipelines(1, &p.pipeline);
+        gl::UseProgramStages(p.pipeline, GL_VERTEX_SHADER_BIT, _litVertexStage);
+        gl::UseProgramStages(p.pipeline, GL_FRAGMENT_SHADER_BIT, p.id);
+      }
+    } else {
+      p.id = Link(std::string(gl::kLitLinkedPrelude) + gl::kLitVertexBody, gl::kLitLinkedPrelude + defines, error);
+    }
     if (!p.id) {
       p.failed = true;
       Log::Error("RenderSystem: the lit shader does not compile: " + error);
       return nullptr;
     }
-    for (auto [location, name] : {std::pair{&p.model, "uModel"}, {&p.normalMat, "uNormalMat"}, {&p.color, "uColor"},
-                                  {&p.uvST, "uUvST"}, {&p.emission, "uEmission"}, {&p.viewProj, "uViewProj"},
-                                  {&p.lightViewProj, "uLightViewProj"}, {&p.lightDir, "uLightDir"},
-                                  {&p.lightColor, "uLightColor"}, {&p.ambient, "uAmbient"},
+    GLuint vertexStage = p.pipeline ? _litVertexStage : p.id;
+    for (auto [location, name] : {std::pair{&p.model, "uModel"}, {&p.normalMat, "uNormalMat"}, {&p.uvST, "uUvST"},
+                                  {&p.viewProj, "uViewProj"}, {&p.lightViewProj, "uLightViewProj"}})
+      *location = gl::GetUniformLocation(vertexStage, name);
+    for (auto [location, name] : {std::pair{&p.color, "uColor"}, {&p.emission, "uEmission"},
+                                  {&p.lightDir, "uLightDir"}, {&p.lightColor, "uLightColor"}, {&p.ambient, "uAmbient"},
                                   {&p.shadowStrength, "uShadowStrength"}, {&p.shadowTexel, "uShadowTexel"},
                                   {&p.tex, "uTex"}, {&p.shadowMap, "uShadowMap"}})
       *location = gl::GetUniformLocation(p.id, name);
   }
   if (!p.id) return nullptr;
   if (_boundLit != &p) {
-    gl::UseProgram(p.id);
+    if (p.pipeline) {
+      gl::UseProgram(0);  // a bound program would hide the pipeline
+      gl::BindProgramPipeline(p.pipeline);
+    } else {
+      gl::UseProgram(p.id);
+    }
     _boundLit = &p;
   }
   if (p.cameraStamp != _cameraStamp) {
     p.cameraStamp = _cameraStamp;
+    AimUniformsAtVertexStage(p);
     gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(_viewProj));
     gl::UniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+    AimUniformsAtFragmentStage(p);
     gl::Uniform3f(p.lightDir, _lightDir.x, _lightDir.y, _lightDir.z);
     gl::Uniform3f(p.lightColor, _lightColor.x, _lightColor.y, _lightColor.z);
     gl::Uniform3f(p.ambient, _ambient.x, _ambient.y, _ambient.z);
@@ -200,14 +215,19 @@ LitProgram* GLBackend::UseLitProgram(int filter, bool textured) {
   return &p;
 }
 
-void GLBackend::DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, bool receiveShadows) {
-  if (LitProgram* p = UseLit(receiveShadows, material)) DrawLit(*p, mesh, model, material);
+void GLBackend::AimUniformsAtVertexStage(const LitProgram& program) const {
+  if (program.pipeline) gl::ActiveShaderProgram(program.pipeline, _litVertexStage);
 }
 
-void GLBackend::DrawLit(LitProgram& lit, const Mesh& mesh, const glm::mat4& model, const Material& material) {
+void GLBackend::AimUniformsAtFragmentStage(const LitProgram& program) const {
+  if (program.pipeline) gl::ActiveShaderProgram(program.pipeline, program.id);
+}
+
+void GLBackend::DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, bool receiveShadows) {
   GpuMesh& g = Upload(mesh);
   if (g.count == 0) return;
-  LitProgram* p = &lit;
+  LitProgram* p = UseLit(receiveShadows, material);
+  if (!p) return;
   // Meshes wind their outside faces counter-clockwise; the view's z flip (and a mirroring scale) turns
   // that around on screen.
   bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
@@ -216,11 +236,13 @@ void GLBackend::DrawLit(LitProgram& lit, const Mesh& mesh, const glm::mat4& mode
     _mirroredFaces = mirrored;
   }
   glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+  AimUniformsAtVertexStage(*p);
   gl::UniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
   gl::UniformMatrix3fv(p->normalMat, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  gl::Uniform4fv(p->color, 1, glm::value_ptr(material.finalColor()));
   gl::Uniform4f(p->uvST, material.textureScale.x, material.textureScale.y, material.textureOffset.x,
                 material.textureOffset.y);
+  AimUniformsAtFragmentStage(*p);
+  gl::Uniform4fv(p->color, 1, glm::value_ptr(material.finalColor()));
   bool unlit = material.shader == "Unlit";
   gl::Uniform1f(p->emission, unlit ? 1.0f : std::clamp(material.emission, 0.0f, 1.0f));
   GLuint texture = TextureId(material.texture.get());
@@ -300,13 +322,12 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
   gl::Enable(GL_SCISSOR_TEST);
   gl::Scissor(viewport.x, viewport.y, viewport.z, viewport.w);
   gl::DepthMask(GL_TRUE);
-  bool gradient = false;
   switch (camera->clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor:
       if (camera->backgroundTopColor.a > 0 && camera->backgroundTopColor != camera->backgroundColor) {
         gl::Clear(GL_DEPTH_BUFFER_BIT);
-        gradient = true;  // drawn after the opaque meshes
+        DrawBackground(camera, glm::vec4(viewport));
       } else {
         // One colour: a clear, not a shaded quad over every pixel.
         const glm::vec4& c = camera->backgroundColor;
@@ -377,10 +398,6 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
     return a.order < b.order;
   });
   for (const OpaqueDraw& d : _opaqueDraws) DrawMesh(*d.mesh, d.model, d.renderer->DrawMaterial(), d.renderer->receiveShadows);
-  // The sky goes on the far plane where no mesh is: only those pixels are shaded, and it is drawn with
-  // the opaque meshes' program and state (a program and state of its own cost the software rasteriser
-  // a compiled variant at the first frame).
-  if (gradient) DrawBackground(camera);
 
   // Blended objects back to front (then by sorting order).
   std::vector<std::pair<float, Renderer*>> sorted;

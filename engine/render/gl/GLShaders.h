@@ -3,7 +3,15 @@
 
 namespace engine::gl {
 
-inline const char* kLitVertex = R"(#version 330 core
+// The lines ahead of a lit program's stage: separable stages (one vertex stage shared by every lit
+// fragment stage) meet by the locations AT(n) gives their outputs and inputs.
+inline const char* kLitLinkedPrelude = "#version 330 core\n#define AT(n)\n";
+inline const char* kLitSeparablePrelude =
+    "#version 330 core\n#extension GL_ARB_separate_shader_objects : enable\n#define AT(n) layout(location = n)\n";
+
+// Every lit program's vertex stage, after a prelude (and, for a separable stage, the declaration of what
+// it writes for the rasteriser).
+inline const char* kLitVertexBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -13,10 +21,10 @@ uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uUvST;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vLightPos;
+AT(0) out vec3 vNormal;
+AT(1) out vec2 vUv;
+AT(2) out vec4 vColor;
+AT(3) out vec4 vLightPos;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vNormal = uNormalMat * aNormal;
@@ -30,13 +38,19 @@ void main() {
 // Lambert from one directional light, hemispheric ambient (a little brighter from above), optional
 // percentage-closer shadows from the light's depth map, and a self-lit share (emission). Compiled once per
 // shadow filter (SHADOW_TAPS 0, 1, 4 or 9) and with or without a texture (TEXTURED 0 or 1), both defined
-// ahead of this text: a software rasteriser runs both sides of a branch, so a choice made by a uniform
+// after a prelude ahead of this text: a software rasteriser runs both sides of a branch, so a choice made by a uniform
 // would pay for every lookup of every filter.
 inline const char* kLitFragmentBody = R"(
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vLightPos;
+// Only what a variant reads is declared: a separable stage keeps every input it declares, and each
+// costs the rasteriser an interpolation per pixel.
+AT(0) in vec3 vNormal;
+AT(2) in vec4 vColor;
+#if TEXTURED
+AT(1) in vec2 vUv;
+#endif
+#if SHADOW_TAPS > 0
+AT(3) in vec4 vLightPos;
+#endif
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;

@@ -240,6 +240,60 @@ TEST_F(RenderFixture, LinesAndParticlesDrawInTheirColours) {
   Frame();
 }
 
+// Draws one small lit scene with or without the lit programs' shared vertex stage.
+class SharedVertexStageTest : public RenderFixture {
+ protected:
+  void SetUp() override {}
+  // False when no GL context can be made.
+  bool Draw(bool separateStages, int qualityLevel, std::vector<uint8_t>& out) {
+    engine = std::make_unique<Engine>();
+    WindowOptions options;
+    options.visible = false;
+    options.width = W;
+    options.height = H;
+    options.msaaSamples = 4;
+    options.vsync = false;
+    options.separateShaderStages = separateStages;
+    std::string error;
+    if (!rs().StartWindow(options, error)) return false;
+    engine->Service<platform::Quality>().SetLevel(qualityLevel);
+    Camera* camera = MakeCamera({0.2f, 0.3f, 0.9f, 1}, false);
+    camera->backgroundTopColor = {0.9f, 0.4f, 0.1f, 1};
+    camera->node()->SetPosition({0, 6, -10});
+    camera->node()->SetEulerAngles({30, 0, 0});
+    Node* sun = Node::Create("Sun");
+    sun->SetEulerAngles({50, 30, 0});
+    sun->AddComponent<Light>();
+    auto lit = [&](MeshRenderer* r) { r->material->shader = "Lit"; return r; };
+    lit(MakeBox({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {12, 0.2f, 12}));  // the floor takes shadows
+    lit(MakeBox({-2, 1.5f, 0}, {1, 0, 0, 1}, {1.5f, 1.5f, 1.5f}))->node()->SetEulerAngles({0, 30, 0});
+    auto checker = std::make_shared<Texture>(4, 4);
+    for (int i = 0; i < 16; ++i) checker->SetPixel(i % 4, i / 4, (i + i / 4) % 2 ? glm::u8vec4{40, 200, 40, 255} : glm::u8vec4{255});
+    MeshRenderer* textured = lit(MakeBox({2, 1, 0}, {1, 1, 1, 1}, {2, 2, 2}));
+    textured->material->texture = checker;
+    lit(MakeBox({0, 1, -3}, {0.2f, 0.4f, 1, 0.5f}, {4, 2, 0.2f}));  // blended, in front
+    MakeBox({0, 3.5f, 2}, {1, 1, 0, 1});                               // self-lit
+    Frame();
+    SavePng(std::string(separateStages ? "shared" : "whole") + "_vertex_stage_level" + std::to_string(qualityLevel));
+    out = pixels;
+    engine.reset();
+    return true;
+  }
+};
+
+// Where the driver has separate stages the lit programs share one vertex stage (uniforms go to each
+// stage); at every quality level the picture is the one the whole linked programs draw.
+TEST_F(SharedVertexStageTest, DrawsTheSamePixelsAsWholePrograms) {
+  for (int level = 0; level < platform::Quality::levelCount(); ++level) {
+    std::vector<uint8_t> shared, whole;
+    if (!Draw(true, level, shared) || !Draw(false, level, whole)) GTEST_SKIP() << "no GL context";
+    ASSERT_EQ(shared.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < shared.size(); ++i) differing += shared[i] != whole[i];
+    EXPECT_EQ(differing, 0u) << "at quality level " << level;
+  }
+}
+
 // A box above a lit floor, seen from above with the light at a slant.
 class ShadowTest : public RenderFixture {
  protected:
