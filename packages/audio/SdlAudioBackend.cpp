@@ -101,7 +101,15 @@ std::shared_ptr<const Sound> SdlAudioBackend::Samples(const std::string& file) {
   }
   auto sound = std::make_shared<Sound>();
   sound->channels = fileFormat.channels == 1 ? 1 : 2;
-  bool ok = Convert(fileFormat, wav, length, *sound);
+  bool ok = true;
+  if (fileFormat.format == AUDIO_S16SYS && fileFormat.channels >= 1 && fileFormat.channels <= 2 && 2 * fileFormat.freq == _rate)
+    sound->halfRate = HalfRateResponse(fileFormat.freq);
+  if (sound->halfRate) {
+    const auto* samples = reinterpret_cast<const int16_t*>(wav);
+    sound->samples.assign(samples, samples + length / sizeof(int16_t) / size_t(sound->channels) * size_t(sound->channels));
+  } else {
+    ok = Convert(fileFormat, wav, length, *sound);
+  }
   SDL_FreeWAV(wav);
   if (!ok) {
     engine::Log::Warning("Audio: cannot convert " + file + ": " + SDL_GetError());
@@ -153,6 +161,31 @@ bool SdlAudioBackend::Convert(const SDL_AudioSpec& fileFormat, const uint8_t* da
     if (last) break;
   }
   return true;
+}
+
+// An impulse through the converter in floats (it converts 16-bit samples to floats first and rounds its
+// floats to 16 bits last): the played frames around twice its place are its response.
+std::shared_ptr<const std::vector<float>> SdlAudioBackend::HalfRateResponse(int rate) {
+  auto it = _halfRate.find(rate);
+  if (it != _halfRate.end()) return it->second;
+  std::shared_ptr<const std::vector<float>>& slot = _halfRate[rate];
+  constexpr int FRAMES = 128, AT = 64, REACH = 32;
+  std::vector<float> impulse(FRAMES, 0.0f), out(2 * FRAMES + 64, 0.0f);
+  impulse[AT] = 1.0f;
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, AUDIO_F32SYS, 1, _rate);
+  if (!stream) return nullptr;
+  int got = -1;
+  if (SDL_AudioStreamPut(stream, impulse.data(), int(impulse.size() * sizeof(float))) == 0 &&
+      SDL_AudioStreamFlush(stream) == 0)
+    got = SDL_AudioStreamGet(stream, out.data(), int(out.size() * sizeof(float)));
+  SDL_FreeAudioStream(stream);
+  if (got != int(2 * FRAMES * sizeof(float))) return nullptr;  // not two frames for each
+  int reach = 0;
+  for (int i = 0; i < 2 * FRAMES; ++i)
+    if (out[size_t(i)] != 0.0f) reach = std::max(reach, std::abs(i - 2 * AT));
+  if (reach > REACH) return nullptr;
+  slot = std::make_shared<const std::vector<float>>(out.begin() + (2 * AT - reach), out.begin() + (2 * AT + reach + 1));
+  return slot;
 }
 
 VoiceId SdlAudioBackend::PlayEffect(const AudioClip& clip, float volume, float pan, bool loop) {

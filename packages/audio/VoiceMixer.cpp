@@ -90,7 +90,9 @@ bool VoiceMixer::Add(Voice& voice, float* out, size_t frames) {
     }
     size_t run = std::min(frames - done, length - voice.frame);
     float* to = out + 2 * done;
-    if (sound.channels == 2) {
+    if (sound.halfRate) {
+      AddHalfRate(sound, voice.frame, run, left, right, to);
+    } else if (sound.channels == 2) {
       const int16_t* in = sound.samples.data() + 2 * voice.frame;
       for (size_t i = 0; i < run; ++i) {
         to[2 * i] += float(in[2 * i]) * left;
@@ -108,6 +110,27 @@ bool VoiceMixer::Add(Voice& voice, float* out, size_t frames) {
   }
   // A one-shot that ended exactly at the buffer's end is over too.
   return voice.loop || voice.frame < length;
+}
+
+void VoiceMixer::AddHalfRate(const Sound& sound, size_t from, size_t run, float left, float right, float* to) {
+  const std::vector<float>& response = *sound.halfRate;
+  const long reach = long(response.size() / 2), stored = long(sound.storedFrames());
+  const int channels = sound.channels;
+  const int16_t* in = sound.samples.data();
+  for (size_t k = 0; k < run; ++k) {
+    const long i = long(from + k);
+    const long first = std::max(0L, (i - reach + 1) / 2), last = std::min(stored - 1, (i + reach) / 2);
+    float sum[2] = {0.0f, 0.0f};
+    for (long j = first; j <= last; ++j) {
+      const float weight = response[size_t(i - 2 * j + reach)] * (1.0f / 32768.0f);
+      for (int c = 0; c < channels; ++c) sum[c] += float(in[j * channels + c]) * weight;
+    }
+    float played[2];
+    for (int c = 0; c < channels; ++c)
+      played[c] = float(std::lround(std::clamp(sum[c], -1.0f, 1.0f) * 32767.0f));
+    to[2 * k] += played[0] * left;
+    to[2 * k + 1] += played[channels - 1] * right;
+  }
 }
 
 void VoiceMixer::Mix(float* out, size_t frames) {

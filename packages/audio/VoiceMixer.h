@@ -9,12 +9,19 @@
 
 namespace audio {
 
-// A decoded sound at the device's rate as signed 16-bit samples: mono, or interleaved stereo frames (left,
-// right). Mono stays mono in memory (half the size of stereo) and is spread to both sides when mixed.
+// A decoded sound as signed 16-bit samples: mono, or interleaved stereo frames (left, right). Mono stays
+// mono in memory (half the size of stereo) and is spread to both sides when mixed. The samples are at the
+// device's rate, or at half of it (the files' 22050 Hz on a 44100 Hz device, half the memory) when
+// `halfRate` is set: it is the device's converter's response to one stored frame, 2 * reach + 1 played
+// frames centred on it, and played frame i is the sum over the stored frames j of stored[j] times
+// halfRate[i - 2 j + reach], rounded to 16 bits as the converter rounds its own output.
 struct Sound {
   std::vector<int16_t> samples;
   int channels = 1;  // 1 or 2
-  size_t frames() const { return samples.size() / size_t(channels); }
+  std::shared_ptr<const std::vector<float>> halfRate;
+  size_t storedFrames() const { return samples.size() / size_t(channels); }
+  // Frames played at the device's rate.
+  size_t frames() const { return storedFrames() * (halfRate ? 2 : 1); }
 };
 
 // Adds up the playing sounds into stereo frames, with no device of its own: up to MAX_VOICES effects and
@@ -58,6 +65,8 @@ class VoiceMixer {
   const Voice* Find(VoiceId voice) const;
   // Adds the voice into `out`; false once a one-shot has played its last frame.
   static bool Add(Voice& voice, float* out, size_t frames);
+  // Adds played frames [from, from + run) of a half-rate sound.
+  static void AddHalfRate(const Sound& sound, size_t from, size_t run, float left, float right, float* to);
 
   std::array<Voice, MAX_VOICES> _voices;
   Voice _music;

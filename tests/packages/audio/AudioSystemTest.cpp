@@ -283,7 +283,9 @@ TEST_F(AudioTest, TheDevicePlaysThroughSdlsDiskDriver) {
 
 // A long file is converted a slice at a time; the result must be what one pass over the whole file gives
 // (to a unit of rounding), with no frame lost, doubled or clicking at the seams, at any pair of rates.
-TEST_F(AudioTest, LongFilesConvertInSlicesToWhatOnePassGives) {
+// What a file plays as, converted in slices or kept at half the device's rate and doubled while it plays,
+// is what one pass of the converter over the whole file gives.
+TEST_F(AudioTest, LongFilesPlayAsOnePassOfTheConverterGives) {
   const char* was = std::getenv("SDL_AUDIODRIVER");
   std::string previous = was ? was : "";
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -299,7 +301,8 @@ TEST_F(AudioTest, LongFilesConvertInSlicesToWhatOnePassGives) {
   struct Case {
     int rate, channels, frames;
   };
-  for (Case c : {Case{22050, 1, 120001}, Case{48000, 2, 70003}, Case{11025, 1, 33000}, Case{44100, 1, 5}}) {
+  for (Case c : {Case{22050, 1, 120001}, Case{22050, 2, 50001}, Case{48000, 2, 70003}, Case{11025, 1, 33000},
+                 Case{44100, 1, 5}}) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz x" + std::to_string(c.channels));
     std::string pcm;
     for (int i = 0; i < c.frames * c.channels; ++i) {
@@ -310,7 +313,7 @@ TEST_F(AudioTest, LongFilesConvertInSlicesToWhatOnePassGives) {
     auto align = uint16_t(2 * c.channels);
     std::string fmt = "fmt " + le32(16) + std::string{1, 0, char(c.channels), 0} + le32(uint32_t(c.rate)) +
                       le32(uint32_t(c.rate) * align) + std::string{char(align), 0, 16, 0};
-    std::string file = (std::filesystem::path(E().dataDir()) / ("long" + std::to_string(c.rate) + ".wav")).string();
+    std::string file = (std::filesystem::path(E().dataDir()) / ("long" + std::to_string(c.rate) + "x" + std::to_string(c.channels) + ".wav")).string();
     std::ofstream(file, std::ios::binary) << "RIFF" + le32(uint32_t(4 + fmt.size() + 8 + pcm.size())) + "WAVE" +
                                                  fmt + "data" + le32(uint32_t(pcm.size())) + pcm;
 
@@ -327,10 +330,27 @@ TEST_F(AudioTest, LongFilesConvertInSlicesToWhatOnePassGives) {
     auto sound = device->Samples(file);
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->channels, c.channels);
-    ASSERT_EQ(sound->samples.size(), expected.size());
+    if (2 * c.rate == device->sampleRate()) {
+      EXPECT_TRUE(sound->halfRate) << "kept at the file's rate";
+      EXPECT_EQ(sound->samples.size(), size_t(c.frames * c.channels));
+    }
+    // One pass drops the converter's last look-ahead (512 of the file's frames at 22050 Hz); doubled
+    // while playing, a file plays to its end.
+    const size_t frames = expected.size() / size_t(c.channels);
+    if (sound->halfRate) {
+      EXPECT_EQ(sound->frames(), size_t(2 * c.frames));
+      ASSERT_GE(sound->frames(), frames);
+    } else {
+      ASSERT_EQ(sound->frames(), frames);
+    }
+    audio::VoiceMixer mixer;
+    ASSERT_NE(mixer.Play(sound, 1.0f, 0.0f, false), 0u);
+    std::vector<float> played(2 * frames);
+    mixer.Mix(played.data(), frames);
     size_t worst = 0, at = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
-      auto d = size_t(std::abs(int(sound->samples[i]) - int(expected[i])));
+      size_t frame = i / size_t(c.channels), side = i % size_t(c.channels);
+      auto d = size_t(std::abs(std::lround(played[2 * frame + side] * 32768.0f) - long(expected[i])));
       if (d > worst) worst = d, at = i;
     }
     EXPECT_LE(worst, 2u) << "sample " << at << " of " << expected.size();

@@ -1,5 +1,6 @@
 // The effect and music mix on its own, without a device: levels, pan, loops, endings, holds and clipping.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,30 @@ TEST(VoiceMixerTest, OneShotsEndMidBufferAndLoopsWrapAround) {
   EXPECT_TRUE(mixer.IsPlaying(loop));
   EXPECT_NE(once, exact);
   EXPECT_NE(exact, loop);
+}
+
+// A sound at half the device's rate plays each stored frame and one made from its neighbours through the
+// response (here: halfway between them), across buffers and around its loop.
+TEST(VoiceMixerTest, HalfRateSoundsPlayTwoFramesForEachStoredOne) {
+  auto sound = std::make_shared<Sound>();
+  sound->channels = 1;
+  sound->samples = {1024, 2048, 4096};
+  sound->halfRate = std::make_shared<const std::vector<float>>(std::vector<float>{0.5f, 1.0f, 0.5f});
+  ASSERT_EQ(sound->frames(), 6u);
+  VoiceMixer mixer;
+  mixer.Play(sound, 1.0f, 0.0f, true);
+  // Rounded to 16 bits at 32767/32768 as the converter writes them: 1024 -> 1024, 1536 -> 1536 ...
+  auto level = [](float stored) { return std::round(stored / 32768.0f * 32767.0f) / 32768.0f; };
+  std::vector<float> expected = {level(1024), level(1536), level(2048), level(3072), level(4096), level(2048)};
+  std::vector<float> left;
+  for (size_t buffer : {4, 5, 3}) {
+    auto out = Mix(mixer, buffer);
+    for (size_t i = 0; i < buffer; ++i) {
+      EXPECT_FLOAT_EQ(out[2 * i], out[2 * i + 1]) << "mono on both sides";
+      left.push_back(out[2 * i]);
+    }
+  }
+  for (size_t i = 0; i < left.size(); ++i) EXPECT_FLOAT_EQ(left[i], expected[i % 6]) << "frame " << i;
 }
 
 TEST(VoiceMixerTest, PauseHoldsThePlaceAndStopEndsTheVoice) {
