@@ -94,7 +94,12 @@ TypeInfo MakeTypeInfo(const std::string& name, bool isComponent) {
   info.type = typeid(T);
   info.isComponent = isComponent;
   info.executionOrder = ScriptOrderOf<T>();
-  if constexpr (std::is_default_constructible_v<T>) info.create = [] { return std::unique_ptr<Object>(new T()); };
+  if constexpr (std::is_default_constructible_v<T>)
+    info.create = [] {
+      T* made = new T();
+      if constexpr (requires { &T::OnGUI; }) T::NoteClass(made);
+      return std::unique_ptr<Object>(made);
+    };
   if constexpr (requires(T& t, JsonReader& r) { t.Visit(r); }) {
     info.read = [](Object* o, JsonReader& r) {
       T* t = static_cast<T*>(o);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -67,8 +68,16 @@ class Behaviour : public Component {
   // Taps routed to this node's collider (3D) when no UI element took them.
   virtual void OnMouseDown() {}
   virtual void OnMouseUpAsButton() {}
-  // Immediate-mode drawing pass (Dear ImGui context is current).
+  // Immediate-mode drawing pass (Dear ImGui context is current). Called only for classes that declare it
+  // (drawsGui()): the pass, its context and its font are made once the first of them is in a scene.
   virtual void OnGUI() {}
+  // Whether this object's class, or a class between it and Behaviour, declares OnGUI.
+  bool drawsGui() const { return _drawsGui; }
+  // Notes what T declares on `made`, a T just made (AddComponent<T> and the type registry call it).
+  template <class T>
+  static void NoteClass(T* made) {
+    if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)()>) static_cast<Behaviour*>(made)->_drawsGui = true;
+  }
   // Application notifications.
   virtual void OnApplicationPause(bool paused) {}
   virtual void OnApplicationFocus(bool focused) {}
@@ -80,6 +89,7 @@ class Behaviour : public Component {
   static constexpr uint8_t PASSIVE_UPDATE = 1, PASSIVE_FIXED_UPDATE = 2, PASSIVE_LATE_UPDATE = 4;
   uint8_t _passiveCalls = 0;  // frame calls this class does not override (found on their first call)
   bool _enabled = true;
+  bool _drawsGui = false;
   bool _enableDelivered = false;  // OnEnable was called and OnDisable not yet
   bool _started = false;
   bool _inStartQueue = false;

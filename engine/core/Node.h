@@ -112,6 +112,7 @@ class Node final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    if constexpr (requires { &T::OnGUI; }) T::NoteClass(raw);
     Attach(std::move(component), ScriptOrderOf<T>());
     return raw;
   }

@@ -37,7 +37,7 @@ void RenderSystem::SceneLists::Collect(Node* node) {
       } else if (auto* o = dynamic_cast<ScreenOverlay*>(c)) {
         if (o->enabled()) overlays.push_back(o);
       }
-      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled()) guiBehaviours.push_back(b);
+      if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled() && b->drawsGui()) guiBehaviours.push_back(b);
     }
   }
   for (size_t i = 0; i < node->childCount(); ++i) Collect(node->GetChild(i));

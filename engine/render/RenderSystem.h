@@ -56,8 +56,9 @@ struct FrameImage {
 // The renderer of one engine. It draws in the Render phase of every frame (DRAW_PRIORITY): every camera
 // in depth order (opaque meshes, skinned meshes, transparent objects, lines and particles, then the
 // camera's image effects), the UI draw list (canvases by sortingOrder, with ScreenOverlays among them by
-// their sortingOrder), the immediate-mode pass (OnGUI of every active behaviour, between the canvases
-// and the full-screen overlays) and last the desktop overlay (advertisement panels, toasts).
+// their sortingOrder), the immediate-mode pass (OnGUI of every active behaviour whose class declares it,
+// between the canvases and the full-screen overlays) and last the desktop overlay (advertisement panels,
+// toasts).
 //
 // Backends: null (headless: nothing drawn, the UI system builds no canvas list and the list is cleared
 // each frame; the default) and OpenGL 3.3 core on SDL2 (StartWindow: a window, or offscreen with

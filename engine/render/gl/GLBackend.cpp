@@ -162,8 +162,6 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  InitImmediateMode();
-
   Resize(options.width, options.height);
   return true;
 }

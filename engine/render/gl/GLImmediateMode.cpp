@@ -73,6 +73,9 @@ void GLBackend::ProcessEvent(const void* sdlEvent) {
 
 uint64_t GLBackend::BuildImmediateMode(const RenderSystem::Frame& frame) {
   _imguiData = nullptr;
+  if (frame.guiBehaviours.empty()) return 0;
+  // Only debug displays draw this way: the context and its font wait for the first of them.
+  if (!_imguiContext) InitImmediateMode();
   if (!_imgui) return 0;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(_imguiContext);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -276,6 +277,31 @@ TEST_F(LifecycleTest, FixedStepsFollowScaledTimeAndStopAtScaleZero) {
   E().virtualClock()->Advance(5.0);
   E().Tick();
   EXPECT_LE(c->steps, 17);
+}
+
+// Only classes that declare OnGUI (themselves or a base below Behaviour) are called by the immediate-mode
+// pass, however they are made.
+class Gui : public engine::Behaviour {
+ public:
+  void OnGUI() override {}
+};
+class GuiChild : public Gui {};
+ENGINE_REGISTER_COMPONENT(Gui, "LifecycleTestGui");
+ENGINE_REGISTER_COMPONENT(GuiChild, "LifecycleTestGuiChild");
+ENGINE_REGISTER_COMPONENT(OnlyLate, "LifecycleTestOnlyLate");
+
+TEST_F(LifecycleTest, OnlyClassesThatDeclareOnGuiDrawInTheImmediateModePass) {
+  engine::Node* node = engine::Node::Create("N");
+  EXPECT_FALSE(node->AddComponent<Recorder>()->drawsGui());
+  EXPECT_TRUE(node->AddComponent<Gui>()->drawsGui());
+  EXPECT_TRUE(node->AddComponent<GuiChild>()->drawsGui());
+  for (auto [name, draws] : {std::pair{"LifecycleTestGui", true}, {"LifecycleTestGuiChild", true},
+                             {"LifecycleTestOnlyLate", false}}) {
+    const engine::TypeInfo* info = engine::TypeRegistry::Instance().Find(name);
+    ASSERT_TRUE(info && info->create) << name;
+    auto made = info->create();
+    EXPECT_EQ(dynamic_cast<engine::Behaviour*>(made.get())->drawsGui(), draws) << name;
+  }
 }
 
 }  // namespace
