@@ -1,9 +1,10 @@
 #!/bin/bash
 # Writes app/play-code-order.txt: the code sections of the functions that `tovrik play` runs, which the
 # linker lays out side by side (gold's --section-ordering-file; see TOVRIK_CODE_ORDER in CMakeLists.txt).
-# The functions are those valgrind's callgrind sees run in the tovrik executable during a first-ever and a
-# later start of `play` (with and without a sound device) and in a headless run of every level with its
-# solution; each function's section is read from the objects it was compiled into.
+# The functions are those valgrind's callgrind sees run in the tovrik executable during a first-ever start
+# of `play` without a sound device (its quality chosen as usual: the lowest, under valgrind), a later
+# start of the level scene with one (SDL's disk driver) at "Medium" (cast shadows) and a headless run of
+# every level with its solution; each function's section is read from the objects it was compiled into.
 #
 #   tools/play-code-order.sh [build folder] [seconds of each play run under valgrind]
 #
@@ -42,10 +43,10 @@ callgrind() {  # name, then the command's arguments
 # The later start's data folder is used once first (natively), so that its store and settings exist.
 mkdir -p "$WORK/later"
 timeout -s INT 8 "$BIN" play --scene SampleScene --data-dir "$WORK/later" > /dev/null 2>&1 || true
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/audio.raw timeout -s INT "$SECONDS_PER_PLAY" \
+SDL_AUDIODRIVER=none timeout -s INT "$SECONDS_PER_PLAY" \
   bash -c "$(declare -f callgrind); BIN='$BIN' WORK='$WORK' callgrind first play --data-dir '$WORK/first'" &
-timeout -s INT "$SECONDS_PER_PLAY" \
-  bash -c "$(declare -f callgrind); BIN='$BIN' WORK='$WORK' callgrind later play --scene SampleScene --data-dir '$WORK/later'" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/audio.raw timeout -s INT "$SECONDS_PER_PLAY" \
+  bash -c "$(declare -f callgrind); BIN='$BIN' WORK='$WORK' callgrind later play --scene SampleScene --quality 2 --data-dir '$WORK/later'" &
 levels=$(find "$ROOT/assets/Resources/Levels" -maxdepth 1 -name 'Level*.json' 2>/dev/null | wc -l)
 [ "$levels" -gt 0 ] || levels=22
 seq "$levels" | xargs -P 4 -I{} bash -c "$(declare -f callgrind); BIN='$BIN' WORK='$WORK' \
