@@ -27,6 +27,20 @@ GLuint Compile(GLenum type, const std::string& source, std::string& error) {
   return shader;
 }
 
+// The program once linked; 0 (deleted) and the driver's log in error when linking failed.
+GLuint Linked(GLuint program, std::string& error) {
+  GLint ok = 0;
+  gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl::GetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = log;
+    gl::DeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 }  // namespace
 
 GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error) {
@@ -43,16 +57,7 @@ GLuint Link(const std::string& vertex, const std::string& fragment, std::string&
   gl::LinkProgram(program);
   gl::DeleteShader(vs);
   gl::DeleteShader(fs);
-  GLint ok = 0;
-  gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    gl::GetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = log;
-    gl::DeleteProgram(program);
-    return 0;
-  }
-  return program;
+  return Linked(program, error);
 }
 
 GLuint LinkStage(GLenum stage, const std::string& source, std::string& error) {
@@ -63,16 +68,7 @@ GLuint LinkStage(GLenum stage, const std::string& source, std::string& error) {
   gl::AttachShader(program, shader);
   gl::LinkProgram(program);
   gl::DeleteShader(shader);
-  GLint ok = 0;
-  gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    gl::GetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = log;
-    gl::DeleteProgram(program);
-    return 0;
-  }
-  return program;
+  return Linked(program, error);
 }
 
 // --- targets
