@@ -19,20 +19,8 @@ ASSETS=${5:-$(cd "$(dirname "$0")/.." && pwd)/assets}
 ALL_WAYS="first-quiet-450 first-sound-450 later-quiet-450 later-sound-450 first-quiet-720 first-sound-720 later-quiet-720 later-sound-720"
 WAYS=${WAYS:-$ALL_WAYS}
 WORK=$(mktemp -d /tmp/tovrik-play-memory-XXXXXX)
-XVFB_PID=
-cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 150 199); do [ -e /tmp/.X11-unix/X$n ] || break; done
-  Xvfb ":$n" -screen 0 1280x1400x24 >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
-fi
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+source "$(dirname "$0")/../tools/virtual-display.sh"
+use_virtual_display "$WORK"
 
 # A data folder for a window size: empty, or with the desktop settings that ask for 720x1280.
 fresh_data() {  # folder size

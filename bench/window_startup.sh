@@ -17,20 +17,8 @@ RUNS=${3:-5}
 ASSETS=${4:-$(cd "$(dirname "$0")/.." && pwd)/assets}
 OLD_ASSETS=${OLD_ASSETS:-$ASSETS}
 WORK=$(mktemp -d /tmp/tovrik-window-startup-XXXXXX)
-XVFB_PID=
-cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 150 199); do [ -e /tmp/.X11-unix/X$n ] || break; done
-  Xvfb ":$n" -screen 0 1280x1400x24 >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
-fi
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+source "$(dirname "$0")/../tools/virtual-display.sh"
+use_virtual_display "$WORK"
 
 # One start: prints the milliseconds from exec to the first frame (or "fail"); the game is stopped then,
 # or that many seconds later.

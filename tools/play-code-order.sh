@@ -18,20 +18,8 @@ SECONDS_PER_PLAY=${2:-150}
 BIN=$BUILD/bin/tovrik
 OUT=$ROOT/app/play-code-order.txt
 WORK=$(mktemp -d /tmp/tovrik-code-order-XXXXXX)
-XVFB_PID=
-cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 150 199); do [ -e /tmp/.X11-unix/X$n ] || break; done
-  Xvfb ":$n" -screen 0 1280x1400x24 >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
-fi
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+source "$(dirname "$0")/virtual-display.sh"
+use_virtual_display "$WORK"
 
 callgrind() {  # name, then the command's arguments
   local name=$1
