@@ -133,8 +133,10 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     quality.SetCeiling(fixedQuality);
     quality.SetLevel(fixedQuality);
   } else {
+    using engine::platform::AutoQuality;
     autoQuality.emplace(quality, 1.0 / quality.targetFrameRate(),
-                        engine::platform::AutoQuality::Memory{settings.qualityLevel, settings.qualityHeldBack});
+                        AutoQuality::Memory{settings.qualityLevel, settings.qualityHeldBack},
+                        rs.softwareRasteriser() ? AutoQuality::SOFTWARE_FIRST_START_LEVEL : AutoQuality::FIRST_START_LEVEL);
   }
 
   if (!LoadStartScene(engine, scene)) return 1;

@@ -19,12 +19,12 @@ std::string Ms(double seconds) {
 
 }  // namespace
 
-AutoQuality::AutoQuality(Quality& quality, double frameSeconds, Memory memory)
+AutoQuality::AutoQuality(Quality& quality, double frameSeconds, Memory memory, int firstStartLevel)
     : _quality(quality), _frame(frameSeconds), _budget(frameSeconds * BUDGET_SHARE), _levels(Quality::levelCount()) {
   _window.reserve(WINDOW);
   int top = _levels - 1;
   bool remembered = memory.level >= 0;
-  int level = remembered ? std::min(memory.level, top) : FIRST_START_LEVEL;
+  int level = remembered ? std::min(memory.level, top) : std::clamp(firstStartLevel, 0, top);
   _chosen = remembered ? level : -1;
   _heldBack = memory.heldBack > level && memory.heldBack <= top ? memory.heldBack : _levels;
   _quality.SetCeiling(level);

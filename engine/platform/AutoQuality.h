@@ -30,8 +30,11 @@ class AutoQuality final {
   static constexpr int SKIP_AFTER_CHANGE = 20;
   static constexpr int MIN_SKIP = 3;
   static constexpr int MIN_WINDOW = 12;
-  // "Low": cheap enough for a software rasteriser, so the first seconds are smooth everywhere.
+  // "Low": cheap enough for most machines, so the first seconds are smooth everywhere.
   static constexpr int FIRST_START_LEVEL = 1;
+  // A software rasteriser (no GPU) is the weakest kind of machine: its first start begins at "Very Low"
+  // (at 720 x 1280 even "Low" drops frames there, and its full-size targets stay in memory for good).
+  static constexpr int SOFTWARE_FIRST_START_LEVEL = 0;
   // A level costs up to about 1.6 times the one below it: under 0.6 of the budget the next one fits.
   static constexpr double STEP_UP_SHARE = 0.6;
   static constexpr int ROOM_WINDOWS = 2;
@@ -52,7 +55,8 @@ class AutoQuality final {
 
   // frameSeconds: the period of the target frame rate (a frame's work is measured, not the pacing sleep).
   // Levels outside the valid range are clamped; a held-back level at or below the start is ignored.
-  AutoQuality(Quality& quality, double frameSeconds, Memory memory);
+  // firstStartLevel: where a first start begins (clamped to the valid levels).
+  AutoQuality(Quality& quality, double frameSeconds, Memory memory, int firstStartLevel = FIRST_START_LEVEL);
 
   // One drawn frame's cost in seconds; true when it changed the level.
   bool AddFrame(double seconds);

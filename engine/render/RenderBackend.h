@@ -45,6 +45,8 @@ class RenderBackend {
   // The quality tier of the last frame drawn (empty where there is none).
   virtual std::string tierDescription() const { return {}; }
   virtual bool gpu() const = 0;
+  // True when the driver draws on the CPU.
+  virtual bool softwareRasteriser() const { return false; }
   virtual void Render(const RenderSystem::Frame& frame) = 0;
   // False when the last Render kept the picture before it (nothing in the frame had changed).
   virtual bool drewLastFrame() const { return true; }

@@ -84,6 +84,7 @@ bool RenderSystem::FrameIsDrawn() {
   return rs && rs->gpu() && rs->_drawing;
 }
 std::string RenderSystem::backendName() const { return _backend->name(); }
+bool RenderSystem::softwareRasteriser() const { return _backend->softwareRasteriser(); }
 std::string RenderSystem::tierDescription() const { return _backend->tierDescription(); }
 
 void RenderSystem::SetSize(int width, int height) {

@@ -83,6 +83,8 @@ class RenderSystem final : public EngineService {
   // Back to the null backend (closes the window).
   void StartNull();
   bool gpu() const;
+  // True when the window's driver draws on the CPU (no GPU): the weakest kind of machine.
+  bool softwareRasteriser() const;
   std::string backendName() const;
   // The GL backend's quality tier as of the last frame (empty headless).
   std::string tierDescription() const;

@@ -37,6 +37,12 @@ RenderTier RenderTier::ForLevel(int level, int msaaCap, int shadowMapSize) {
   return tier;
 }
 
+bool IsSoftwareRasteriser(std::string_view glRenderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer", "swrast"})
+    if (glRenderer.find(name) != std::string_view::npos) return true;
+  return false;
+}
+
 std::string RenderTier::Describe() const {
   char text[96];
   if (shadowMapSize > 0)

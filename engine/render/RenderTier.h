@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -19,5 +20,8 @@ struct RenderTier {
   // "msaa 4, shadows 2048 x 9 taps, scale 1.00" (for logs and benchmarks).
   std::string Describe() const;
 };
+
+// True for a driver that draws on the CPU (its GL_RENDERER string names a software rasteriser).
+bool IsSoftwareRasteriser(std::string_view glRenderer);
 
 }  // namespace engine

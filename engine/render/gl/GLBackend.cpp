@@ -110,8 +110,10 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   _msaaCap = std::clamp(options.msaaSamples, 0, int(maxSamples));
   _separateStages = options.separateShaderStages && gl::LoadSeparateStages();
   _samples = _msaaCap;
+  const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+  _software = renderer && IsSoftwareRasteriser(renderer);
   _name = std::string("OpenGL ") + reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) + " (" +
-          reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)) + ", " + SDL_GetCurrentVideoDriver() + ")";
+          (renderer ? renderer : "?") + ", " + SDL_GetCurrentVideoDriver() + ")";
 
   struct {
     Program* program;

@@ -132,6 +132,7 @@ class GLBackend final : public RenderBackend {
   std::string name() const override { return _name; }
   std::string tierDescription() const override { return _tier.Describe(); }
   bool gpu() const override { return true; }
+  bool softwareRasteriser() const override { return _software; }
   void Render(const RenderSystem::Frame& frame) override;
   bool drewLastFrame() const override { return _drewLast; }
   bool ReadPixelRows(int firstRow, int rows, std::vector<uint8_t>& rgba, int& width, int& height) override;
@@ -225,6 +226,7 @@ class GLBackend final : public RenderBackend {
   int _gpuTimerNext = 0;
   bool _gpuTimerOpen = false;
   std::string _name;
+  bool _software = false;  // the driver draws on the CPU
   int _msaaCap = 0;  // the window's setting within the driver's maximum
   int _samples = 0;  // of the current scene target (the tier's)
   RenderTier _tier;

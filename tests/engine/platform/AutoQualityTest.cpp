@@ -152,6 +152,33 @@ TEST(AutoQualityTest, TheAdaptiveControllerCannotRaiseTheLevelPastTheChoice) {
   EXPECT_EQ(quality.level(), 2);
 }
 
+// A software rasteriser's first start begins at the lowest level and climbs while frames have room; a
+// remembered level still wins over where a first start would begin.
+TEST(AutoQualityTest, SoftwareFirstStartBeginsAtTheLowestLevel) {
+  Engine engine;
+  Quality& quality = engine.Service<Quality>();
+  {
+    AutoQuality chooser(quality, FRAME, {}, AutoQuality::SOFTWARE_FIRST_START_LEVEL);
+    EXPECT_EQ(quality.level(), 0);
+    bool changed = true;
+    for (int w = 0; w < AutoQuality::ROOM_WINDOWS; ++w) changed = FeedWindow(chooser, 0.008, changed);
+    EXPECT_EQ(quality.level(), 1);
+  }
+  AutoQuality remembered(quality, FRAME, {3, -1}, AutoQuality::SOFTWARE_FIRST_START_LEVEL);
+  EXPECT_EQ(quality.level(), 3);
+  AutoQuality outOfRange(quality, FRAME, {}, 99);
+  EXPECT_EQ(quality.level(), TOP);
+}
+
+TEST(RenderTierTest, SoftwareRasterisersAreToldFromGpus) {
+  for (const char* software : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Google SwiftShader",
+                               "Software Rasterizer"})
+    EXPECT_TRUE(IsSoftwareRasteriser(software)) << software;
+  for (const char* gpu : {"Mali-G52", "Adreno (TM) 610", "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)",
+                          "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", ""})
+    EXPECT_FALSE(IsSoftwareRasteriser(gpu)) << gpu;
+}
+
 TEST(RenderTierTest, CostsFallWithTheLevelAndStayWithinTheCaps) {
   int previousCost = 1 << 30;
   for (int level = Quality::levelCount() - 1; level >= 0; --level) {
