@@ -318,19 +318,8 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
     // Drawn as a screen-covering triangle rather than blitted: the software rasteriser's blit converts
     // the picture to the window's pixel format through a program it compiles at every start (50-90 ms of
     // the first frame), while this program is linked with the others and its compiled form is cached.
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::Viewport(0, 0, dw, dh);
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::Disable(GL_BLEND);
-    gl::Disable(GL_DEPTH_TEST);
-    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl::UseProgram(_blit.id);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, _resolved.texture);
-    gl::Uniform1i(_blit["_MainTex"], 0);
-    gl::BindVertexArray(_emptyVao);
-    gl::DrawArrays(GL_TRIANGLES, 0, 3);
-    gl::BindVertexArray(0);
+    BeginScreenPass(_blit, _resolved.texture, 0, {0, 0, dw, dh});
+    DrawScreenTriangle();
     SDL_GL_SwapWindow(_window);
     if (_vsync) _presentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
   } else {
@@ -410,21 +399,10 @@ bool GLBackend::ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int heig
   // of our own that the driver caches, and with no intermediate picture-sized targets.
   glm::vec2 footprint(float(_width) / float(width), float(_height) / float(height));
   int taps = std::clamp(int(std::ceil(std::max(footprint.x, footprint.y) / 2.0f)), 1, 16);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, _readbackTarget.fbo);
-  gl::Viewport(0, 0, width, height);
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_BLEND);
-  gl::Disable(GL_SCISSOR_TEST);
-  gl::Disable(GL_CULL_FACE);
-  gl::UseProgram(downscale->id);
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, _resolved.texture);
-  gl::Uniform1i((*downscale)["_MainTex"], 0);
+  BeginScreenPass(*downscale, _resolved.texture, _readbackTarget.fbo, {0, 0, width, height});
   gl::Uniform2f((*downscale)["uFootprint"], footprint.x / float(_width), footprint.y / float(_height));
   gl::Uniform1i((*downscale)["uTaps"], taps);
-  gl::BindVertexArray(_emptyVao);
-  gl::DrawArrays(GL_TRIANGLES, 0, 3);
-  gl::BindVertexArray(0);
+  DrawScreenTriangle();
   rgba.resize(size_t(width) * height * 4);
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _readbackTarget.fbo);
   gl::PixelStorei(GL_PACK_ALIGNMENT, 1);

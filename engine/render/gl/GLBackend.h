@@ -158,6 +158,10 @@ class GLBackend final : public RenderBackend {
   // whether every texel has full alpha.
   GLuint TextureId(const Texture* texture, bool* opaque = nullptr);
   Program* EffectProgram(const std::string& fragmentBody);
+  // A screen-covering triangle from `texture` into `fbo` (0: the window) over `viewport`, depth, blending,
+  // scissor and culling off: Begin binds the program (set further uniforms after it), Draw draws.
+  void BeginScreenPass(Program& program, GLuint texture, GLuint fbo, glm::ivec4 viewport);
+  void DrawScreenTriangle();
   void CollectGarbage();
   // GPU timing of drawn frames while vsync is in effect: a query is begun when a frame starts drawing and
   // ended before it goes to the window; finished ones are read without waiting.

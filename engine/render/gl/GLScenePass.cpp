@@ -474,20 +474,30 @@ void GLBackend::Blit(RenderTexture* source, RenderTexture* destination, const Ma
   Program* program = &_blit;
   if (material && material->customShader && !material->customShader->builtin())
     if (Program* custom = EffectProgram(material->customShader->FragmentSource())) program = custom;
-  gl::BindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
-  gl::Viewport(dst->viewport.x, dst->viewport.y, dst->viewport.z, dst->viewport.w);
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_BLEND);
-  gl::Disable(GL_SCISSOR_TEST);
-  gl::UseProgram(program->id);
-  gl::ActiveTexture(GL_TEXTURE0);
-  gl::BindTexture(GL_TEXTURE_2D, src->texture);
-  gl::Uniform1i((*program)["_MainTex"], 0);
+  BeginScreenPass(*program, src->texture, dst->fbo, dst->viewport);
   if (material) {
     for (auto& [name, value] : material->floats) gl::Uniform1f((*program)[name], value);
     for (auto& [name, value] : material->vectors) gl::Uniform4fv((*program)[name], 1, glm::value_ptr(value));
     gl::Uniform4fv((*program)["_Color"], 1, glm::value_ptr(material->color));
   }
+  DrawScreenTriangle();
+}
+
+void GLBackend::BeginScreenPass(Program& program, GLuint texture, GLuint fbo, glm::ivec4 viewport) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  gl::Viewport(viewport.x, viewport.y, viewport.z, viewport.w);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_BLEND);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::UseProgram(program.id);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, texture);
+  gl::Uniform1i(program["_MainTex"], 0);
+}
+
+void GLBackend::DrawScreenTriangle() {
   gl::BindVertexArray(_emptyVao);
   gl::DrawArrays(GL_TRIANGLES, 0, 3);
   gl::BindVertexArray(0);
