@@ -25,16 +25,21 @@ class RenderFixture : public ::testing::Test {
   static constexpr int W = 90;
   static constexpr int H = 160;
 
-  void SetUp() override {
-    engine = std::make_unique<Engine>();
+  // The fixture's hidden W x H window, without vsync.
+  static WindowOptions Options(int msaaSamples = 0) {
     WindowOptions options;
     options.visible = false;
     options.width = W;
     options.height = H;
-    options.msaaSamples = 0;
+    options.msaaSamples = msaaSamples;
     options.vsync = false;
+    return options;
+  }
+
+  void SetUp() override {
+    engine = std::make_unique<Engine>();
     std::string error;
-    if (!engine->Service<RenderSystem>().StartWindow(options, error)) GTEST_SKIP() << "no GL context: " << error;
+    if (!engine->Service<RenderSystem>().StartWindow(Options(), error)) GTEST_SKIP() << "no GL context: " << error;
   }
   void TearDown() override { engine.reset(); }
 

@@ -247,12 +247,7 @@ class SharedVertexStageTest : public RenderFixture {
   // False when no GL context can be made.
   bool Draw(bool separateStages, int qualityLevel, std::vector<uint8_t>& out) {
     engine = std::make_unique<Engine>();
-    WindowOptions options;
-    options.visible = false;
-    options.width = W;
-    options.height = H;
-    options.msaaSamples = 4;
-    options.vsync = false;
+    WindowOptions options = Options(4);
     options.separateShaderStages = separateStages;
     std::string error;
     if (!rs().StartWindow(options, error)) return false;

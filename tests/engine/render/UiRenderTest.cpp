@@ -282,14 +282,8 @@ TEST_F(UiRenderTest, ScreenCoveringQuadHidesTheSceneOnlyWhereItReallyCovers) {
 
 // At multisampled tiers the UI goes on the resolved scene: both must be in the picture.
 TEST_F(UiRenderTest, UiBlendsOverAMultisampledScene) {
-  WindowOptions options;
-  options.visible = false;
-  options.width = W;
-  options.height = H;
-  options.msaaSamples = 4;
-  options.vsync = false;
   std::string error;
-  ASSERT_TRUE(rs().StartWindow(options, error)) << error;
+  ASSERT_TRUE(rs().StartWindow(Options(4), error)) << error;
   MakeCamera({0, 0, 1, 1});
   MakeBox({0, 0, 0}, {0, 1, 0, 1}, {2, 2, 2});
   Fill([](UiDrawList& list) { list.AddQuad(UiDrawList::RectQuad({0, 0, 90, 80}, {1, 0, 0, 0.5f})); });
