@@ -66,23 +66,6 @@ for run in $(seq "$RUNS"); do
   done
 done
 
-awk -v ways="$WAYS" '
-  $3 == "fail" { fails[$1 " " $2]++; next }
-  { key = $1 " " $2; n[key]++; v[key, n[key]] = $3 / 1024 }
-  function stat(key, which,   i, j, t, m) {
-    m = n[key]
-    for (i = 1; i <= m; i++) s[i] = v[key, i]
-    for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
-    if (which == "min") return s[1]
-    return m % 2 ? s[(m + 1) / 2] : (s[m / 2] + s[m / 2 + 1]) / 2
-  }
-  END {
-    printf "%-16s %17s %17s %16s\n", "way", "old min/med MB", "new min/med MB", "new/old min/med"
-    count = split(ways, list, " ")
-    for (w = 1; w <= count; w++) {
-      o = list[w] " old"; x = list[w] " new"
-      if (!n[o] || !n[x]) { printf "%-16s no result (failed runs: old %d, new %d)\n", list[w], fails[o], fails[x]; continue }
-      printf "%-16s %8.1f/%6.1f %10.1f/%6.1f %10.3f/%.3f   (%d runs each)\n", list[w], stat(o, "min"), stat(o, "med"),
-             stat(x, "min"), stat(x, "med"), stat(x, "min") / stat(o, "min"), stat(x, "med") / stat(o, "med"), n[x]
-    }
-  }' "$WORK/results"
+awk -v ways="$WAYS" -v scale=1024 -v width=16 -v label=way -v unit=" MB" -v head='%-16s %17s %17s %16s\n' \
+  -v row='%-16s %8.1f/%6.1f %10.1f/%6.1f %10.3f/%.3f   (%d runs each)\n' -f "$(dirname "$0")/old_new_stats.awk" \
+  "$WORK/results"

@@ -71,23 +71,6 @@ for run in $(seq "$RUNS"); do
   done
 done
 
-awk '
-  $3 == "fail" { fails[$1 " " $2]++; next }
-  { key = $1 " " $2; n[key]++; v[key, n[key]] = $3 }
-  function stat(key, which,   i, j, t, m) {
-    m = n[key]
-    for (i = 1; i <= m; i++) s[i] = v[key, i]
-    for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
-    if (which == "min") return s[1]
-    return m % 2 ? s[(m + 1) / 2] : (s[m / 2] + s[m / 2 + 1]) / 2
-  }
-  END {
-    printf "%-11s %14s %14s %16s\n", "start", "old min/med", "new min/med", "new/old min/med"
-    split("first-warm first-cold later-warm later-cold", ways, " ")
-    for (w = 1; w <= 4; w++) {
-      o = ways[w] " old"; x = ways[w] " new"
-      if (!n[o] || !n[x]) { printf "%-11s no result (failed runs: old %d, new %d)\n", ways[w], fails[o], fails[x]; continue }
-      printf "%-11s %6d/%4d ms %6d/%4d ms %8.2f/%.2f   (%d runs each)\n", ways[w], stat(o, "min"), stat(o, "med"),
-             stat(x, "min"), stat(x, "med"), stat(x, "min") / stat(o, "min"), stat(x, "med") / stat(o, "med"), n[x]
-    }
-  }' "$WORK/results"
+awk -v ways="first-warm first-cold later-warm later-cold" -v width=11 -v label=start -v unit="" \
+  -v head='%-11s %14s %14s %16s\n' -v row='%-11s %6d/%4d ms %6d/%4d ms %8.2f/%.2f   (%d runs each)\n' \
+  -f "$(dirname "$0")/old_new_stats.awk" "$WORK/results"
