@@ -112,6 +112,15 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   window.height = settings.windowHeight;
   window.fullscreen = settings.fullscreen;
   window.visible = true;
+  auto& quality = engine.Service<engine::platform::Quality>();
+  if (quality.targetFrameRate() < 0) quality.SetTargetFrameRate(60);
+
+  // The scene loads before the window is made: the GL driver is still loading on the window preload's
+  // thread then, and the window would only wait for it. Loading draws nothing and asks nothing of the GPU
+  // (what does, an image effect's check or the first upload, runs at the scene's first frame), so it sees
+  // only the window's size.
+  rs.SetSize(window.width, window.height);
+  if (!LoadStartScene(engine, scene)) return 1;
   std::string error;
   if (!rs.StartWindow(window, error)) {
     std::cerr << "tovrik: cannot open the game window: " << error << "\n";
@@ -124,8 +133,6 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     if (w > 0 && h > 0 && (w != rs.width() || h != rs.height())) rs.SetSize(w, h);
   };
   syncSize();
-  auto& quality = engine.Service<engine::platform::Quality>();
-  if (quality.targetFrameRate() < 0) quality.SetTargetFrameRate(60);
   // The highest tier that holds the frame rate, with a tenth of the frame left for the rest of the system;
   // it starts where the last session settled (and climbs from there while frames have room to spare).
   std::optional<engine::platform::AutoQuality> autoQuality;
@@ -139,7 +146,6 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
                         rs.softwareRasteriser() ? AutoQuality::SOFTWARE_FIRST_START_LEVEL : AutoQuality::FIRST_START_LEVEL);
   }
 
-  if (!LoadStartScene(engine, scene)) return 1;
   // After the arguments are checked: a driver that shows nothing (no display at all, or one asked for) would run the game invisibly forever.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {

@@ -29,7 +29,9 @@ void ResourcePreloader::Awake() {
   size_t loaded = 0;
   std::set<std::string> seen;
   for (const auto& path : paths) loaded += Preload(path, seen);
-  if (auto* rs = RenderSystem::TryCurrent(); rs && rs->gpu()) {
+  // Fonts are for a drawn game: one drawn now, or one whose window is still being made.
+  Engine* engine = Engine::TryCurrent();
+  if (auto* rs = RenderSystem::TryCurrent(); rs && (rs->gpu() || (engine && !engine->headless()))) {
     Font::Default();
     Font::DefaultBold();
   }
