@@ -27,14 +27,14 @@
   X(SDL_GameControllerGetAxis) X(SDL_GameControllerGetButton) X(SDL_GameControllerGetJoystick) \
   X(SDL_GameControllerHasRumble) X(SDL_GameControllerName) X(SDL_GameControllerOpen) \
   X(SDL_GameControllerRumble) X(SDL_GetBasePath) X(SDL_GetClipboardText) X(SDL_GetCurrentAudioDriver) \
-  X(SDL_GetCurrentVideoDriver) X(SDL_GetDefaultCursor) X(SDL_GetError) X(SDL_GetGlobalMouseState) X(SDL_GetHintBoolean) \
+  X(SDL_GetCurrentVideoDriver) X(SDL_GetDefaultCursor) X(SDL_GetError) X(SDL_GetGlobalMouseState) \
   X(SDL_GetKeyboardFocus) X(SDL_GetModState) X(SDL_GetMouseFocus) X(SDL_GetMouseState) \
   X(SDL_GetPerformanceCounter) X(SDL_GetPerformanceFrequency) X(SDL_GetPreferredLocales) \
   X(SDL_GetWindowFlags) X(SDL_GetWindowPosition) X(SDL_GetWindowSize) X(SDL_InitSubSystem) \
   X(SDL_IsGameController) X(SDL_JoystickInstanceID) X(SDL_LoadWAV_RW) X(SDL_LockAudioDevice) \
   X(SDL_NewAudioStream) X(SDL_NumJoysticks) X(SDL_OpenAudioDevice) X(SDL_OpenURL) X(SDL_PauseAudioDevice) \
-  X(SDL_PollEvent) X(SDL_QuitSubSystem) X(SDL_ResetHint) X(SDL_RWFromFile) X(SDL_RWclose) X(SDL_SetClipboardText) \
-  X(SDL_SetCursor) X(SDL_SetHint) X(SDL_SetHintWithPriority) X(SDL_SetWindowFullscreen) X(SDL_SetWindowSize) X(SDL_ShowCursor) \
+  X(SDL_PollEvent) X(SDL_QuitSubSystem) X(SDL_RWFromFile) X(SDL_RWclose) X(SDL_SetClipboardText) \
+  X(SDL_SetCursor) X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowSize) X(SDL_ShowCursor) \
   X(SDL_UnlockAudioDevice) X(SDL_WarpMouseInWindow) X(SDL_WasInit) X(SDL_free)
 
 // Per function, in assembly so that nothing depends on start-up order: the slot (first the resolver),

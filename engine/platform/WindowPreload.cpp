@@ -1,7 +1,5 @@
 #include "engine/platform/WindowPreload.h"
 
-#include "engine/platform/WindowContextApi.h"
-
 #include <SDL2/SDL.h>
 
 #if defined(__linux__) && !defined(__ANDROID__)
@@ -26,20 +24,13 @@ std::string FolderOf(void* handle) {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-// What making a GL window opens, in its order: the GL dispatch library, the EGL or GLX library and its
-// vendor library, the driver.
+// What making a GL window opens, in its order: the GL dispatch library, its vendor library, the driver.
 // Handles are kept (never closed): the libraries stay loaded for the window's life anyway.
-void LoadDriver(bool throughEgl) {
+void LoadDriver() {
   const char* glLibrary = std::getenv("SDL_VIDEO_GL_DRIVER");
   void* gl = ::dlopen(glLibrary && *glLibrary ? glLibrary : "libGL.so.1", RTLD_NOW | RTLD_LOCAL);
   if (!gl) return;
-  if (throughEgl) {
-    const char* eglLibrary = std::getenv("SDL_VIDEO_EGL_DRIVER");
-    if (!::dlopen(eglLibrary && *eglLibrary ? eglLibrary : "libEGL.so.1", RTLD_NOW | RTLD_LOCAL)) return;
-    ::dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
-  } else {
-    ::dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
-  }
+  ::dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
   // The DRI driver: one file serves every device where the drivers are links to one library (a
   // hardware driver then maps the same file, and the loader matches it by its identity, not its name).
   const char* driverPath = std::getenv("LIBGL_DRIVERS_PATH");
@@ -55,12 +46,9 @@ void LoadDriver(bool throughEgl) {
 #endif
 
 WindowPreload::WindowPreload() {
-  bool throughEgl = ChooseWindowContextApi() == WindowContextApi::Egl;  // before the video subsystem reads it
   _video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;  // a failure is reported when the window is made
 #if defined(__linux__) && !defined(__ANDROID__)
-  _thread = std::thread(LoadDriver, throughEgl);
-#else
-  (void)throughEgl;
+  _thread = std::thread(LoadDriver);
 #endif
 }
 

@@ -7,10 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "engine/core/Log.h"
-#include "engine/platform/WindowContextApi.h"
 #include "engine/render/FrameDigest.h"
 #include "engine/render/Light.h"
 #include "engine/render/Texture.h"
@@ -65,8 +63,6 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   const char* forced = std::getenv("SDL_VIDEODRIVER");
   if (!options.visible && !haveDisplay && !(forced && *forced)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  // The video subsystem reads the choice when it starts (a window then loads that interface's library).
-  bool chosenEgl = platform::ChooseWindowContextApi() == platform::WindowContextApi::Egl;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("SDL video: ") + SDL_GetError();
     return false;
@@ -85,33 +81,17 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   // them), so its surface stays at one pixel instead of holding a picture-sized buffer nobody draws into.
   int windowWidth = options.visible ? std::max(1, options.width) : 1;
   int windowHeight = options.visible ? std::max(1, options.height) : 1;
-  auto makeWindowAndContext = [&] {
-    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
-                               windowHeight, flags);
-    if (!_window) {
-      error = std::string("SDL window: ") + SDL_GetError();
-      return false;
-    }
-    Log::Debug("GL: window made");
-    _context = SDL_GL_CreateContext(_window);
-    if (!_context) {
-      error = std::string("OpenGL 3.3 context: ") + SDL_GetError();
-      SDL_DestroyWindow(_window);  // and the GL library it opened, so that another interface can load its own
-      _window = nullptr;
-      return false;
-    }
-    return true;
-  };
-  // Through EGL where the choice is ours (engine/platform/WindowContextApi.h), through GLX where EGL fails.
-  bool throughEgl = chosenEgl && std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
-  bool made = makeWindowAndContext();
-  if (!made && throughEgl) {
-    Log::Info("GL: no window through EGL (" + error + "); trying GLX");
-    platform::FallBackToGlx();
-    made = makeWindowAndContext();
-  }
-  if (!made) {
+  _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                             windowHeight, flags);
+  if (!_window) {
+    error = std::string("SDL window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  Log::Debug("GL: window made");
+  _context = SDL_GL_CreateContext(_window);
+  if (!_context) {
+    error = std::string("OpenGL 3.3 context: ") + SDL_GetError();
     return false;
   }
   SDL_GL_MakeCurrent(_window, _context);
@@ -123,6 +103,8 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
     return false;
   }
   _visible = options.visible;
+  // A driver that cannot wait for the display (a software one on a virtual screen) refuses the interval.
+  _vsync = SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) == 0 && options.vsync;
   GLint maxSamples = 0;
   gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   _msaaCap = std::clamp(options.msaaSamples, 0, int(maxSamples));
@@ -130,7 +112,6 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   _samples = _msaaCap;
   const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
   _software = renderer && IsSoftwareRasteriser(renderer);
-  SetVSync(options.vsync);
   _name = std::string("OpenGL ") + reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) + " (" +
           (renderer ? renderer : "?") + ", " + SDL_GetCurrentVideoDriver() + ")";
 
@@ -233,13 +214,6 @@ void GLBackend::Resize(int width, int height) {
   _redraw = true;
   // The targets are made by the next frame, at the size its tier draws at (a scaled tier would
   // otherwise make them twice, first at the window's size).
-}
-
-void GLBackend::SetVSync(bool on) {
-  // A software rasteriser copies each frame into the window and never waits for the display: GLX
-  // refuses the interval, EGL takes it and ignores it.
-  bool wait = on && !_software;
-  _vsync = SDL_GL_SetSwapInterval(wait ? 1 : 0) == 0 && wait;
 }
 
 void GLBackend::SetFullScreen(bool fullscreen) {

@@ -139,7 +139,7 @@ class GLBackend final : public RenderBackend {
   bool ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int height) override;
   void Resize(int width, int height) override;
   void SetFullScreen(bool fullscreen) override;
-  void SetVSync(bool on) override;
+  void SetVSync(bool on) override { _vsync = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0 && on; }
   double presentSeconds() const override { return _presentSeconds; }
   double gpuSeconds() const override { return _gpuSeconds; }
   void* nativeWindow() const override { return _window; }
