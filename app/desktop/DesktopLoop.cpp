@@ -112,6 +112,7 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   window.height = settings.windowHeight;
   window.fullscreen = settings.fullscreen;
   window.visible = true;
+  window.cacheFolder = boot.paths.cache;
   auto& quality = engine.Service<engine::platform::Quality>();
   if (quality.targetFrameRate() < 0) quality.SetTargetFrameRate(60);
 
