@@ -78,8 +78,9 @@ struct ReplayRecorder {
   }
 };
 
-bool StartPictures(engine::RenderSystem& rs, const DemoOptions& options) {
+bool StartPictures(engine::RenderSystem& rs, const DemoOptions& options, const app::Boot& boot) {
   engine::WindowOptions window;
+  window.cacheFolder = boot.paths.cache;
   window.visible = false;
   window.width = options.width;
   window.height = options.height;
@@ -117,7 +118,7 @@ int RunLevels(const DemoOptions& options, app::CommonOptions& common, const std:
                                            play->boot->paths.state + "/" + native_sdk::PlaytestLog::FILE_NAME);
   OpenSound(*play->boot);
   auto& rs = engine.Service<engine::RenderSystem>();
-  bool drawing = StartPictures(rs, options);
+  bool drawing = StartPictures(rs, options, *play->boot);
   LevelRunner runner(engine);
   std::string error;
   if (!runner.Boot(error)) {
@@ -201,7 +202,7 @@ int RunDemo(const DemoOptions& options, app::CommonOptions& common) {
   ru::tovrik::publisher::InstallDesktopSdk(engine, native_sdk::AdsMode::Ok, boot->paths.state + "/" + native_sdk::PlaytestLog::FILE_NAME);
   OpenSound(*boot);
   auto& rs = engine.Service<engine::RenderSystem>();
-  bool drawing = StartPictures(rs, options);
+  bool drawing = StartPictures(rs, options, *boot);
 
   if (!app::LoadStartScene(engine, options.scene)) return app::EXIT_RUNTIME;
   if (app::desktop::EnsureCamera(engine)) std::cout << "demo: the scene has no camera; showing the sample level\n";

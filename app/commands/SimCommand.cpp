@@ -130,6 +130,7 @@ int RunLevel(const SimOptions& options, app::CommonOptions& common) {
     window.width = options.width;
     window.height = options.height;
     window.vsync = false;
+    window.cacheFolder = play->boot->paths.cache;
     auto& rs = engine.Service<engine::RenderSystem>();
     drawing = rs.StartWindow(window, error);
     if (drawing) rs.SetSize(options.width, options.height);

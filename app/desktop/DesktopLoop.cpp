@@ -112,6 +112,7 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   window.height = settings.windowHeight;
   window.fullscreen = settings.fullscreen;
   window.visible = true;
+  window.cacheFolder = boot.paths.cache;
   std::string error;
   if (!rs.StartWindow(window, error)) {
     std::cerr << "tovrik: cannot open the game window: " << error << "\n";

@@ -14,6 +14,10 @@ std::string Env(const char* name) {
 
 Paths Paths::ForUser(const std::string& overrideDir) {
   Paths p;
+  std::string home = Env("HOME");
+  if (home.empty()) home = std::filesystem::temp_directory_path().string();
+  std::string cacheHome = Env("XDG_CACHE_HOME");
+  p.cache = (cacheHome.empty() ? home + "/.cache" : cacheHome) + "/tovrik";
   if (!overrideDir.empty()) {
     std::string dir = std::filesystem::absolute(overrideDir).lexically_normal().string();
     p.data = dir;
@@ -21,8 +25,6 @@ Paths Paths::ForUser(const std::string& overrideDir) {
     p.pictures = dir + "/pictures";
     return p;
   }
-  std::string home = Env("HOME");
-  if (home.empty()) home = std::filesystem::temp_directory_path().string();
   std::string dataHome = Env("XDG_DATA_HOME");
   std::string stateHome = Env("XDG_STATE_HOME");
   std::string pictures = Env("XDG_PICTURES_DIR");

@@ -43,6 +43,10 @@ struct WindowOptions {
   // Where the driver has separate shader stages (GL 4.1), the lit programs share one vertex stage, which
   // a software rasteriser then compiles once instead of once per program; false: one linked program each.
   bool separateShaderStages = true;
+  // The game's cache folder: the driver's compiled programs are kept in its gl-programs folder between
+  // starts, so that a later start loads them instead of compiling their sources (empty: compiled at every
+  // start).
+  std::string cacheFolder;
 };
 
 // A rendered frame: RGBA8 rows from the bottom up (the GL order). Valid during the callback only.

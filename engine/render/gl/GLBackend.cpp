@@ -109,6 +109,7 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   _msaaCap = std::clamp(options.msaaSamples, 0, int(maxSamples));
   _separateStages = options.separateShaderStages && gl::LoadSeparateStages();
+  _programs.Open(options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs");
   _samples = _msaaCap;
   const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
   _software = renderer && IsSoftwareRasteriser(renderer);
@@ -126,7 +127,7 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
       {&_blit, gl::kBlitVertex, std::string(gl::kEffectPrelude) + gl::kBlitFragmentBody},
   };
   for (auto& p : programs) {
-    p.program->id = Link(p.vs, p.fs, error);
+    p.program->id = Link(p.vs, p.fs, error, &_programs);
     if (!p.program->id) {
       error = "built-in shader: " + error;
       return false;

@@ -15,6 +15,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderTier.h"
 #include "engine/render/gl/GLFunctions.h"
+#include "engine/render/gl/GLProgramCache.h"
 
 struct ImGuiContext;
 struct ImDrawData;
@@ -29,11 +30,14 @@ class Renderer;
 
 namespace engine::gl {
 
-// Compiles and links a program; 0 and the driver's log in error when either fails.
-GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error);
+// Compiles and links a program; 0 and the driver's log in error when either fails. With a cache, a program
+// linked before comes from it instead, and one compiled here is kept in it.
+GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error,
+            const ProgramCache* cache = nullptr);
 // Compiles and links a separable program of one stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) for program
-// pipelines (needs gl::LoadSeparateStages); 0 and the driver's log in error when it fails.
-GLuint LinkStage(GLenum stage, const std::string& source, std::string& error);
+// pipelines (needs gl::LoadSeparateStages); 0 and the driver's log in error when it fails. The cache as for
+// Link.
+GLuint LinkStage(GLenum stage, const std::string& source, std::string& error, const ProgramCache* cache = nullptr);
 
 // A program with its uniform locations looked up once.
 struct Program {
@@ -252,6 +256,7 @@ class GLBackend final : public RenderBackend {
 
   // Untextured and textured for no shadows, 1, 4 and 9 taps; each compiled when first drawn with.
   LitProgram _litPrograms[8];
+  ProgramCache _programs;        // every program of ours is linked through it
   bool _separateStages = false;  // the lit programs are pipelines sharing _litVertexStage
   GLuint _litVertexStage = 0;    // made with the first lit program
   Program _depth, _color, _ui, _blit;

@@ -7,6 +7,7 @@ namespace engine::gl {
 #define TOVRIK_GL_DEFINE(type, name) type name = nullptr;
 TOVRIK_GL_FUNCTIONS(TOVRIK_GL_DEFINE)
 TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_DEFINE)
+TOVRIK_GL_PROGRAM_BINARY_FUNCTIONS(TOVRIK_GL_DEFINE)
 #undef TOVRIK_GL_DEFINE
 
 bool Load(const char** missing) {
@@ -39,6 +40,21 @@ bool LoadSeparateStages() {
 #undef TOVRIK_GL_CLEAR
   }
   return all;
+}
+
+bool LoadProgramBinaries() {
+  GetProgramBinary = nullptr;
+  ProgramBinary = nullptr;
+  GLint formats = 0;
+  GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  GetError();  // a 3.3 context without the extension does not know the query
+  if (formats <= 0) return false;
+  GetProgramBinary = reinterpret_cast<PFNGLGETPROGRAMBINARYPROC>(SDL_GL_GetProcAddress("glGetProgramBinary"));
+  ProgramBinary = reinterpret_cast<PFNGLPROGRAMBINARYPROC>(SDL_GL_GetProcAddress("glProgramBinary"));
+  if (GetProgramBinary && ProgramBinary) return true;
+  GetProgramBinary = nullptr;
+  ProgramBinary = nullptr;
+  return false;
 }
 
 }  // namespace engine::gl

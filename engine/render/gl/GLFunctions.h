@@ -137,9 +137,15 @@ using PFNGLFRONTFACEPROC_ = decltype(&::glFrontFace);
   X(PFNGLACTIVESHADERPROGRAMPROC, ActiveShaderProgram)                              \
   X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)
 
+// Program binaries (GL 4.1, GLES 3.0): optional.
+#define TOVRIK_GL_PROGRAM_BINARY_FUNCTIONS(X)                                      \
+  X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary)                                    \
+  X(PFNGLPROGRAMBINARYPROC, ProgramBinary)
+
 #define TOVRIK_GL_DECLARE(type, name) extern type name;
 TOVRIK_GL_FUNCTIONS(TOVRIK_GL_DECLARE)
 TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_DECLARE)
+TOVRIK_GL_PROGRAM_BINARY_FUNCTIONS(TOVRIK_GL_DECLARE)
 #undef TOVRIK_GL_DECLARE
 
 // Loads every entry point; false (naming the first missing one in `missing`) when the context lacks one.
@@ -147,5 +153,8 @@ bool Load(const char** missing);
 // Loads the separate-stage entry points when the current context is GL 4.1 or later (after Load); false
 // leaves them null.
 bool LoadSeparateStages();
+// Loads the program-binary entry points when the current context has at least one binary format (after
+// Load); false leaves them null.
+bool LoadProgramBinaries();
 
 }  // namespace engine::gl

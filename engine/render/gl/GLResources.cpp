@@ -43,7 +43,12 @@ GLuint Linked(GLuint program, std::string& error) {
 
 }  // namespace
 
-GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error) {
+GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error, const ProgramCache* cache) {
+  std::string key;
+  if (cache && cache->enabled()) {
+    key = vertex + '\0' + fragment;
+    if (GLuint program = cache->Load(key, false)) return program;
+  }
   GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
   if (!vs) return 0;
   GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
@@ -57,10 +62,17 @@ GLuint Link(const std::string& vertex, const std::string& fragment, std::string&
   gl::LinkProgram(program);
   gl::DeleteShader(vs);
   gl::DeleteShader(fs);
-  return Linked(program, error);
+  program = Linked(program, error);
+  if (!key.empty()) cache->Store(key, program);
+  return program;
 }
 
-GLuint LinkStage(GLenum stage, const std::string& source, std::string& error) {
+GLuint LinkStage(GLenum stage, const std::string& source, std::string& error, const ProgramCache* cache) {
+  std::string key;
+  if (cache && cache->enabled()) {
+    key = (stage == GL_VERTEX_SHADER ? "vertex stage\n" : "fragment stage\n") + source;
+    if (GLuint program = cache->Load(key, true)) return program;
+  }
   GLuint shader = Compile(stage, source, error);
   if (!shader) return 0;
   GLuint program = gl::CreateProgram();
@@ -68,7 +80,9 @@ GLuint LinkStage(GLenum stage, const std::string& source, std::string& error) {
   gl::AttachShader(program, shader);
   gl::LinkProgram(program);
   gl::DeleteShader(shader);
-  return Linked(program, error);
+  program = Linked(program, error);
+  if (!key.empty()) cache->Store(key, program);
+  return program;
 }
 
 // --- targets
@@ -259,7 +273,7 @@ Program* GLBackend::EffectProgram(const std::string& fragmentBody) {
   if (it == _effects.end()) {
     std::string error;
     Program p;
-    p.id = Link(gl::kBlitVertex, std::string(gl::kEffectPrelude) + fragmentBody, error);
+    p.id = Link(gl::kBlitVertex, std::string(gl::kEffectPrelude) + fragmentBody, error, &_programs);
     if (!p.id) Log::Error("RenderSystem: image effect shader does not compile: " + error);
     it = _effects.emplace(fragmentBody, std::move(p)).first;
   }

@@ -157,21 +157,22 @@ LitProgram* GLBackend::UseLit(bool receiveShadows, const Material& material) {
       _litVertexStage = LinkStage(
           GL_VERTEX_SHADER,
           std::string(gl::kLitSeparablePrelude) + "out gl_PerVertex { vec4 gl_Position; };\n" + gl::kLitVertexBody,
-          error);
+          error, &_programs);
       if (!_litVertexStage) {
         Log::Warning("RenderSystem: the lit programs are linked whole (no separate vertex stage): " + error);
         _separateStages = false;
       }
     }
     if (_separateStages) {
-      p.id = LinkStage(GL_FRAGMENT_SHADER, gl::kLitSeparablePrelude + defines, error);
+      p.id = LinkStage(GL_FRAGMENT_SHADER, gl::kLitSeparablePrelude + defines, error, &_programs);
       if (p.id) {
         gl::GenProgramPipelines(1, &p.pipeline);
         gl::UseProgramStages(p.pipeline, GL_VERTEX_SHADER_BIT, _litVertexStage);
         gl::UseProgramStages(p.pipeline, GL_FRAGMENT_SHADER_BIT, p.id);
       }
     } else {
-      p.id = Link(std::string(gl::kLitLinkedPrelude) + gl::kLitVertexBody, gl::kLitLinkedPrelude + defines, error);
+      p.id = Link(std::string(gl::kLitLinkedPrelude) + gl::kLitVertexBody, gl::kLitLinkedPrelude + defines, error,
+                  &_programs);
     }
     if (!p.id) {
       p.failed = true;
