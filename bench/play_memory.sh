@@ -3,7 +3,8 @@
 # /usr/bin/time reports it) of two builds run alternately, in eight ways: a first-ever start (fresh data
 # folder) and a later start (a data folder used once before, its quality level settled), each without a
 # sound device (SDL finds none here) and with one (SDL's disk driver), at the desktop's default window (450x800) and at 720x1280.
-# The GL driver's shader cache is warm (used once before by the same build, as after any first run).
+# The GL driver's shader cache and the game's compiled programs (its cache folder, XDG_CACHE_HOME) are warm
+# (used once before by the same build, as after any first run).
 # Prints min and median per build and way, and new/old ratios of both.
 #
 #   bench/play_memory.sh OLD_TOVRIK NEW_TOVRIK [runs] [seconds per run] [assets folder]
@@ -33,7 +34,7 @@ fresh_data() {  # folder size
 peak_kb() {  # binary data-folder shader-cache sound(quiet|sound) seconds
   local audio=(env -u SDL_AUDIODRIVER)  # SDL looks for a device as a player's machine would
   [ "$4" = sound ] && audio=(env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw")
-  MESA_SHADER_CACHE_DIR=$3 "${audio[@]}" /usr/bin/time -o "$WORK/time" -f "%M" timeout -s INT "$5" \
+  MESA_SHADER_CACHE_DIR=$3 XDG_CACHE_HOME=$3 "${audio[@]}" /usr/bin/time -o "$WORK/time" -f "%M" timeout -s INT "$5" \
     "$1" play --scene SampleScene --data-dir "$2" --assets "$ASSETS" > "$WORK/run.log" 2>&1 || true
   if grep -q "Desktop: first frame shown" "$WORK/run.log"; then tail -1 "$WORK/time"; else echo fail; fi
 }

@@ -2,7 +2,8 @@
 # Window start-up: exec to the first drawn level frame of `tovrik play --scene SampleScene` (the log line
 # "Desktop: first frame shown" less the exec time), for two builds run alternately, in four ways: a
 # first-ever start (fresh data folder) and a later start (a data folder used once before), each with the
-# GL driver's shader cache warm (used once before by the same build) and cold (an empty folder). Prints
+# GL driver's shader cache and the game's compiled programs (the cache folder, XDG_CACHE_HOME) warm (used
+# once before by the same build) and cold (an empty folder). Prints
 # min and median per build and way, and new/old ratios of both.
 #
 #   bench/window_startup.sh OLD_TOVRIK NEW_TOVRIK [runs] [assets folder]
@@ -25,7 +26,7 @@ use_virtual_display "$WORK"
 start_ms() {  # binary data-folder shader-cache-folder assets [seconds to keep playing]
   local log=$WORK/run.log stamp=$WORK/exec.stamp
   : > "$log"
-  MESA_SHADER_CACHE_DIR=$3 bash -c 'echo $EPOCHREALTIME > "$0"; exec "$@"' "$stamp" \
+  MESA_SHADER_CACHE_DIR=$3 XDG_CACHE_HOME=$3 bash -c 'echo $EPOCHREALTIME > "$0"; exec "$@"' "$stamp" \
     "$1" play --scene SampleScene --data-dir "$2" --assets "$4" > "$log" 2>&1 &
   local pid=$! line=
   for _ in $(seq 2000); do
