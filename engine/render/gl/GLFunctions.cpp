@@ -51,7 +51,10 @@ bool LoadProgramBinaries() {
   if (formats <= 0) return false;
   GetProgramBinary = reinterpret_cast<PFNGLGETPROGRAMBINARYPROC>(SDL_GL_GetProcAddress("glGetProgramBinary"));
   ProgramBinary = reinterpret_cast<PFNGLPROGRAMBINARYPROC>(SDL_GL_GetProcAddress("glProgramBinary"));
-  if (GetProgramBinary && ProgramBinary) return true;
+  // Also a separate-stage function: there when those were loaded.
+  if (!ProgramParameteri)
+    ProgramParameteri = reinterpret_cast<PFNGLPROGRAMPARAMETERIPROC>(SDL_GL_GetProcAddress("glProgramParameteri"));
+  if (GetProgramBinary && ProgramBinary && ProgramParameteri) return true;
   GetProgramBinary = nullptr;
   ProgramBinary = nullptr;
   return false;

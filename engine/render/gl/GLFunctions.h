@@ -153,8 +153,8 @@ bool Load(const char** missing);
 // Loads the separate-stage entry points when the current context is GL 4.1 or later (after Load); false
 // leaves them null.
 bool LoadSeparateStages();
-// Loads the program-binary entry points when the current context has at least one binary format (after
-// Load); false leaves them null.
+// Loads the program-binary entry points (and ProgramParameteri) when the current context has at least one
+// binary format (after Load and LoadSeparateStages); false leaves the binary ones null.
 bool LoadProgramBinaries();
 
 }  // namespace engine::gl

@@ -70,6 +70,10 @@ GLuint ProgramCache::Load(const std::string& key, bool separable) const {
   return program;
 }
 
+void ProgramCache::PrepareToLink(GLuint program) const {
+  if (enabled()) gl::ProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+}
+
 void ProgramCache::Store(const std::string& key, GLuint program) const {
   if (!enabled() || !program) return;
   GLint length = 0;

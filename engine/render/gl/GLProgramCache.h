@@ -22,6 +22,8 @@ class ProgramCache {
   // driver version): the caller then compiles the sources and stores the result. `separable`: a single-
   // stage program for pipelines.
   GLuint Load(const std::string& key, bool separable) const;
+  // Asks the driver to keep what Store needs (before the program is linked).
+  void PrepareToLink(GLuint program) const;
   // Keeps a linked program's binary under `key` (written aside and renamed, so a reader never sees half a
   // file); a failure is logged and leaves the cache as it was.
   void Store(const std::string& key, GLuint program) const;

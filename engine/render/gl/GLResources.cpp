@@ -59,6 +59,7 @@ GLuint Link(const std::string& vertex, const std::string& fragment, std::string&
   GLuint program = gl::CreateProgram();
   gl::AttachShader(program, vs);
   gl::AttachShader(program, fs);
+  if (!key.empty()) cache->PrepareToLink(program);
   gl::LinkProgram(program);
   gl::DeleteShader(vs);
   gl::DeleteShader(fs);
@@ -78,6 +79,7 @@ GLuint LinkStage(GLenum stage, const std::string& source, std::string& error, co
   GLuint program = gl::CreateProgram();
   gl::ProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
   gl::AttachShader(program, shader);
+  if (!key.empty()) cache->PrepareToLink(program);
   gl::LinkProgram(program);
   gl::DeleteShader(shader);
   program = Linked(program, error);
