@@ -65,6 +65,8 @@ GLuint ProgramCache::Load(const std::string& key, bool separable) const {
   gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     gl::DeleteProgram(program);
+    // A format the driver does not know is an error, not only a miss (a few reads clear every flag).
+    for (int i = 0; i < 8 && gl::GetError() != GL_NO_ERROR; ++i) {}
     return 0;
   }
   return program;
