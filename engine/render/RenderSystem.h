@@ -43,6 +43,9 @@ struct WindowOptions {
   // Where the driver has separate shader stages (GL 4.1), the lit programs share one vertex stage, which
   // a software rasteriser then compiles once instead of once per program; false: one linked program each.
   bool separateShaderStages = true;
+  // The quality level the first frames are drawn at, when known (-1: not known): a software rasteriser's
+  // backend then gets its programs compiled for that level's tier while the window is made.
+  int qualityLevel = -1;
 };
 
 // A rendered frame: RGBA8 rows from the bottom up (the GL order). Valid during the callback only.
