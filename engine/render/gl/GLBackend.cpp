@@ -240,6 +240,7 @@ void GLBackend::StartWarmUp(const WindowOptions& options) {
   warmUp.maxSamples = options.msaaSamples;
   warmUp.separateStages = options.separateShaderStages;
   warmUp.windowAlphaBits = 0;  // the window asks for none (SDL_GL_ALPHA_SIZE stays 0)
+  warmUp.mark = GLWarmUp::MarkFor(warmUp.draws);
   _warmUp = GLWarmUp::Start(std::move(warmUp));
 }
 

@@ -6,9 +6,14 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/render/gl/GLBackend.h"
 #include "engine/render/gl/GLShaders.h"
@@ -279,7 +284,40 @@ class HelperDraw {
 
 }  // namespace
 
+std::string GLWarmUp::MarkFor(const std::vector<DrawState>& draws) {
+  // Where the driver keeps its cache (Mesa's rules), unless it keeps none.
+  for (const char* off : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+    const char* value = std::getenv(off);
+    if (value && (!std::strcmp(value, "1") || !std::strcmp(value, "true") || !std::strcmp(value, "yes"))) return "";
+  }
+  std::string folder;
+  if (const char* dir = std::getenv("MESA_SHADER_CACHE_DIR"); dir && *dir) folder = dir;
+  else if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) folder = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home) folder = std::string(home) + "/.cache";
+  else return "";
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    hash = (hash ^ 0xff) * 1099511628211ull;
+  };
+  for (const DrawState& d : draws) {
+    mix(d.Describe());
+    if (d.program == DrawState::Program::Lit) mix(LitFragmentSource(d.litFilter, d.litTextured, true));
+  }
+  for (const char* source : {gl::kLitVertexBody, gl::kUiVertex, gl::kUiFragment, gl::kColorVertex, gl::kColorFragment,
+                             gl::kBlitVertex, gl::kBlitFragmentBody, gl::kDepthVertex, gl::kDepthFragment})
+    mix(source);
+  // Another build of the game may set its draws up differently.
+  struct stat self {};
+  if (stat("/proc/self/exe", &self) == 0) mix(std::to_string(self.st_size) + "/" + std::to_string(self.st_mtime));
+  char name[64];
+  std::snprintf(name, sizeof name, "/mesa_shader_cache/tovrik-warm-%016llx", static_cast<unsigned long long>(hash));
+  return folder + name;
+}
+
 std::unique_ptr<GLWarmUp> GLWarmUp::Start(Options options) {
+  struct stat mark {};
+  if (!options.mark.empty() && stat(options.mark.c_str(), &mark) == 0) return nullptr;
   std::unique_ptr<GLWarmUp> warmUp(new GLWarmUp());
   warmUp->_options = std::move(options);
   if (running.exchange(true)) {
@@ -448,6 +486,14 @@ void GLWarmUp::Run() {
   egl.Terminate(egl.display);
   egl.ReleaseThread();
   malloc_trim(0);  // the compilers' memory goes back to the system
+  bool complete = false;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    complete = _problem.empty() && !_cancelled;
+  }
+  if (complete && !_options.mark.empty()) {
+    if (FILE* file = std::fopen(_options.mark.c_str(), "w")) std::fclose(file);
+  }
   finish();
 }
 

@@ -8,6 +8,10 @@
 // pbuffer of its pixel format), so the driver compiles them side by side and stores the code in its shader
 // cache, where the game's own context then finds it. It changes nothing the game draws.
 //
+// A warm-up that drew everything leaves a mark in the driver's cache folder (named after the draws, their
+// sources and the game's executable): a later start with that cache skips the warm-up, which would only
+// find what it draws there and cost the start its threads. An emptied cache folder loses the mark too.
+//
 // The threads start at once and never touch the game's context; only the calling thread calls Finish.
 // Without EGL, without contexts that need no surface, on a driver that is not a software rasteriser, or
 // when a draw fails, it does what it can and Finish reports it (the game then compiles what is missing
@@ -31,9 +35,12 @@ class GLWarmUp {
     bool separateStages = true;   // the game links its lit programs as separate stages where it can
     int windowAlphaBits = 0;      // the window's pixel format: 8-bit red, green and blue, and this alpha
     std::string eglLibrary = "libEGL.so.1";
+    std::string mark;  // the file that tells a later start the cache is warm ("": none)
   };
 
-  // Starts the warm-up on background threads (returns at once).
+  // The mark for these draws in the driver's shader cache folder ("" when the driver keeps no cache).
+  static std::string MarkFor(const std::vector<DrawState>& draws);
+  // Starts the warm-up on background threads (returns at once); null when the mark is there already.
   static std::unique_ptr<GLWarmUp> Start(Options options);
   ~GLWarmUp();  // asks the threads to stop after their current draw and waits for them
   GLWarmUp(const GLWarmUp&) = delete;
