@@ -416,8 +416,10 @@ void GLWarmUp::Run() {
     return finish();
   }
 
-  // One thread a draw, each with its own context (a context is current on one thread at a time). The
-  // first to have a context tells whether the driver is one that pays for this.
+  // A few threads, each with its own context (a context is current on one thread at a time), take the
+  // draws in turn, the costliest first. Each context and the compiler working in it hold several
+  // megabytes: more threads would finish sooner and raise the process's peak. The first to have a
+  // context tells whether the driver is one that pays for this.
   std::vector<DrawState> draws = _options.draws;
   bool separable = _options.separateStages;
   // The lit programs' shared vertex stage gets a draw of its own (where stages are separate programs).
@@ -426,58 +428,65 @@ void GLWarmUp::Run() {
     DrawState stage = *lit;
     stage.program = DrawState::Program::LitVertexStage;
     stage.sampled = DrawState::Sampled::None;
-    draws.insert(draws.begin(), stage);
+    draws.push_back(stage);
   }
+  auto cost = [](const DrawState& d) {
+    using P = DrawState::Program;
+    switch (d.program) {
+      case P::LitVertexStage: return 6;
+      case P::Lit: return d.litTextured ? 5 : 4;
+      case P::Blit: return 3;
+      case P::Ui: return 2;
+      default: return 1;
+    }
+  };
+  std::stable_sort(draws.begin(), draws.end(), [&](const DrawState& a, const DrawState& b) { return cost(a) > cost(b); });
+  std::atomic<size_t> next{0};
   std::vector<std::thread> threads;
-  for (const DrawState& state : draws) {
-    threads.emplace_back([this, state, separable] {
+  int workers = std::min(int(draws.size()), _options.threads);
+  for (int w = 0; w < workers; ++w) {
+    threads.emplace_back([this, &draws, &next, separable] {
       egl.BindAPI(EGL_OPENGL_API);
-      {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_cancelled) return;
-      }
-      EGLConfig config = EGL_NO_CONFIG_KHR;
-      EGLSurface surface = EGL_NO_SURFACE;
-      if (state.target == DrawState::Target::Window) {
-        config = WindowConfig(_options.windowAlphaBits);
-        const EGLint size[] = {EGL_WIDTH, 5, EGL_HEIGHT, 3, EGL_NONE};
-        surface = config ? egl.CreatePbufferSurface(egl.display, config, size) : EGL_NO_SURFACE;
-        if (surface == EGL_NO_SURFACE) {
-          Fail("no pbuffer of the window's pixel format");
-          egl.ReleaseThread();
-          return;
-        }
-      }
       const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-      EGLContext context = egl.CreateContext(egl.display, config, EGL_NO_CONTEXT, attributes);
-      if (context == EGL_NO_CONTEXT || !egl.MakeCurrent(egl.display, surface, surface, context)) {
+      EGLContext context = egl.CreateContext(egl.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+      const char* missing = nullptr;
+      if (context == EGL_NO_CONTEXT || !egl.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         Fail("no OpenGL 3.3 context on EGL");
+      } else if (!gl::LoadWith(EglProc, &missing)) {
+        Fail(std::string("OpenGL entry point missing: ") + (missing ? missing : "?"));
       } else {
-        const char* missing = nullptr;
-        if (!gl::LoadWith(EglProc, &missing)) {
-          Fail(std::string("OpenGL entry point missing: ") + (missing ? missing : "?"));
-        } else {
-          bool stages = separable && gl::LoadSeparateStages(EglProc);
-          const char* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
-          bool software = name && IsSoftwareRasteriser(name);
-          {
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (_renderer.empty() && name) _renderer = name;
+        bool stages = separable && gl::LoadSeparateStages(EglProc);
+        const char* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+        {
+          std::lock_guard<std::mutex> lock(_mutex);
+          if (_renderer.empty() && name) _renderer = name;
+        }
+        // A hardware driver compiles when it links, or fast: nothing to gain.
+        if (!name || !IsSoftwareRasteriser(name)) Cancel();
+        for (size_t i; !cancelled() && (i = next++) < draws.size();) {
+          const DrawState& state = draws[i];
+          EGLSurface surface = EGL_NO_SURFACE;
+          if (state.target == DrawState::Target::Window) {
+            EGLConfig config = WindowConfig(_options.windowAlphaBits);
+            const EGLint size[] = {EGL_WIDTH, 5, EGL_HEIGHT, 3, EGL_NONE};
+            surface = config ? egl.CreatePbufferSurface(egl.display, config, size) : EGL_NO_SURFACE;
+            if (surface == EGL_NO_SURFACE || !egl.MakeCurrent(egl.display, surface, surface, context)) {
+              Fail("no pbuffer of the window's pixel format");
+              if (surface != EGL_NO_SURFACE) egl.DestroySurface(egl.display, surface);
+              continue;
+            }
           }
-          if (!software) {
-            // A hardware driver compiles when it links, or fast: nothing to gain.
-            Cancel();
-          } else {
-            HelperDraw draw(state, _options);
-            std::string problem = draw.Draw(stages);
-            if (!problem.empty()) Fail(problem);
+          std::string problem = HelperDraw(state, _options).Draw(stages);
+          if (!problem.empty()) Fail(problem);
+          if (surface != EGL_NO_SURFACE) {
+            egl.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+            egl.DestroySurface(egl.display, surface);
           }
         }
-        egl.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       }
+      egl.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       if (context != EGL_NO_CONTEXT) egl.DestroyContext(egl.display, context);
-      if (surface != EGL_NO_SURFACE) egl.DestroySurface(egl.display, surface);
       egl.ReleaseThread();
     });
   }

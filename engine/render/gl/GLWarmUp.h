@@ -3,8 +3,8 @@
 // needs it. Such a driver compiles a program's code at the first draw that uses it with a given state (its
 // target's formats, blending, depth test, the sampled picture's format and sampling, the vertex format),
 // 20-100 ms each, one after the other on the thread that draws. The warm-up draws one tiny triangle of
-// each kind in a list (GLDrawStates: FirstFrameDraws) on background threads, each with a context of its
-// own on EGL without a window (the targets are framebuffers of the same formats; the window's is a
+// each kind in a list (GLDrawStates: FirstFrameDraws) on a few background threads, each with a context of
+// its own on EGL without a window (the targets are framebuffers of the same formats; the window's is a
 // pbuffer of its pixel format), so the driver compiles them side by side and stores the code in its shader
 // cache, where the game's own context then finds it. It changes nothing the game draws.
 //
@@ -36,6 +36,7 @@ class GLWarmUp {
     int windowAlphaBits = 0;      // the window's pixel format: 8-bit red, green and blue, and this alpha
     std::string eglLibrary = "libEGL.so.1";
     std::string mark;  // the file that tells a later start the cache is warm ("": none)
+    int threads = 4;   // drawing side by side
   };
 
   // The mark for these draws in the driver's shader cache folder ("" when the driver keeps no cache).
