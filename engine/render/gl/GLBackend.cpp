@@ -242,6 +242,7 @@ void GLBackend::StartWarmUp(const WindowOptions& options) {
   warmUp.windowAlphaBits = 0;  // the window asks for none (SDL_GL_ALPHA_SIZE stays 0)
   warmUp.mark = GLWarmUp::MarkFor(warmUp.draws);
   _warmUp = GLWarmUp::Start(std::move(warmUp));
+  if (!_warmUp) Log::Debug("GL: the shader cache is warm for the first frames");
 }
 
 void GLBackend::AwaitWarmUp() {
