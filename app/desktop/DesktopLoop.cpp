@@ -113,6 +113,10 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   window.fullscreen = settings.fullscreen;
   window.visible = true;
   window.cacheFolder = boot.paths.cache;
+  // Where the first frames start on a software rasteriser (where the level matters most for start-up).
+  window.qualityLevel = fixedQuality >= 0 ? fixedQuality
+                        : settings.qualityLevel >= 0 ? settings.qualityLevel
+                                                     : engine::platform::AutoQuality::SOFTWARE_FIRST_START_LEVEL;
   auto& quality = engine.Service<engine::platform::Quality>();
   if (quality.targetFrameRate() < 0) quality.SetTargetFrameRate(60);
 

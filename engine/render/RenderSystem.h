@@ -47,6 +47,9 @@ struct WindowOptions {
   // starts, so that a later start loads them instead of compiling their sources (empty: compiled at every
   // start).
   std::string cacheFolder;
+  // The quality level the first frames are drawn at, when known (-1: not known): a software rasteriser's
+  // backend then gets its programs compiled for that level's tier while the window is made.
+  int qualityLevel = -1;
 };
 
 // A rendered frame: RGBA8 rows from the bottom up (the GL order). Valid during the callback only.

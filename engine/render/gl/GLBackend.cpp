@@ -12,6 +12,7 @@
 #include "engine/render/FrameDigest.h"
 #include "engine/render/Light.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GLDrawStates.h"
 #include "engine/render/gl/GLShaders.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,6 +61,7 @@ void KeepGLDriverLoaded() {}
 }  // namespace
 
 bool GLBackend::Init(const WindowOptions& options, std::string& error) {
+  StartWarmUp(options);
   bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   const char* forced = std::getenv("SDL_VIDEODRIVER");
   if (!options.visible && !haveDisplay && !(forced && *forced)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -113,6 +115,8 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   _samples = _msaaCap;
   const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
   _software = renderer && IsSoftwareRasteriser(renderer);
+  // The warm-up's code is of no use to another driver (a window system that picked another one).
+  if (_warmUp && !_software) _warmUp->Cancel();
   _name = std::string("OpenGL ") + reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) + " (" +
           (renderer ? renderer : "?") + ", " + SDL_GetCurrentVideoDriver() + ")";
 
@@ -140,30 +144,14 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   gl::GenBuffers(1, &_dynVbo);
   gl::BindVertexArray(_dynVao);
   gl::BindBuffer(GL_ARRAY_BUFFER, _dynVbo);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), (void*)offsetof(ColorVertex, pos));
-  gl::EnableVertexAttribArray(1);
-  gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), (void*)offsetof(ColorVertex, uv));
-  gl::EnableVertexAttribArray(2);
-  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), (void*)offsetof(ColorVertex, color));
+  SetVertexLayout(VertexLayout::Color);
   gl::GenVertexArrays(1, &_uiVao);
   gl::GenBuffers(1, &_uiVbo);
   gl::BindVertexArray(_uiVao);
   gl::BindBuffer(GL_ARRAY_BUFFER, _uiVbo);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, pos));
-  gl::EnableVertexAttribArray(1);
-  gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, uv));
-  gl::EnableVertexAttribArray(2);
-  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)offsetof(UiVertex, color));
+  SetVertexLayout(VertexLayout::Ui);
   gl::BindVertexArray(0);
-
-  const uint8_t white[4] = {255, 255, 255, 255};
-  gl::GenTextures(1, &_whiteTexture);
-  gl::BindTexture(GL_TEXTURE_2D, _whiteTexture);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  _whiteTexture = MakeWhiteTexel();
 
   Resize(options.width, options.height);
   return true;
@@ -245,9 +233,40 @@ void GLBackend::ApplyCursor(const std::shared_ptr<const Texture>& texture, glm::
 
 // --- frame
 
+void GLBackend::StartWarmUp(const WindowOptions& options) {
+  if (options.qualityLevel < 0) return;
+  GLWarmUp::Options warmUp;
+  // The first frames' tier; the shadow map's size makes no difference to the driver's code.
+  warmUp.draws = FirstFrameDraws(RenderTier::ForLevel(options.qualityLevel, options.msaaSamples, 1024), options.visible);
+  warmUp.maxSamples = options.msaaSamples;
+  warmUp.separateStages = options.separateShaderStages;
+  warmUp.windowAlphaBits = 0;  // the window asks for none (SDL_GL_ALPHA_SIZE stays 0)
+  warmUp.mark = GLWarmUp::MarkFor(warmUp.draws);
+  _warmUp = GLWarmUp::Start(std::move(warmUp));
+  if (!_warmUp) Log::Debug("GL: the shader cache is warm for the first frames");
+}
+
+void GLBackend::AwaitWarmUp() {
+  if (!_warmUp || _warmUpAwaited) return;
+  _warmUpAwaited = true;
+  if (_warmUp->cancelled()) return;  // its threads end on their own; the backend's end waits for them
+  auto start = std::chrono::steady_clock::now();
+  std::string problem;
+  // A helper that hangs in its driver must not hold the game: past this the frame compiles on its own.
+  constexpr double MAX_WAIT_SECONDS = 2.0;
+  bool complete = _warmUp->Finish(MAX_WAIT_SECONDS, problem);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (complete)
+    Log::Debug("GL: shader warm-up done (waited " + std::to_string(int(ms)) + " ms)");
+  else
+    Log::Info("GL: shader warm-up incomplete, the first frame compiles the rest (" + problem + ")");
+  if (_warmUp->finished()) _warmUp.reset();  // else kept until the backend goes (its threads then end)
+}
+
 void GLBackend::Render(const RenderSystem::Frame& frame) {
   ++_frame;
   SDL_GL_MakeCurrent(_window, _context);
+  AwaitWarmUp();
   if (frame.qualityLevel != _tierLevel) {
     _tierLevel = frame.qualityLevel;
     _tier = RenderTier::ForLevel(frame.qualityLevel, _msaaCap, frame.settings.shadowMapSize);
@@ -393,7 +412,7 @@ bool GLBackend::ReadPixelsScaled(std::vector<uint8_t>& rgba, int width, int heig
   if (!downscale) return false;
   if (_readbackTarget.w != width || _readbackTarget.h != height) {
     DestroyReadbackTarget();
-    MakeTarget(_readbackTarget, width, height);
+    MakeColorTarget(_readbackTarget, width, height);
   }
   // One pass straight to the wanted size: each pixel averages its whole footprint in the frame with
   // bilinear taps at most two texels apart (thin lines and text do not alias away), through a program

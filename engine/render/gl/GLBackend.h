@@ -16,6 +16,7 @@
 #include "engine/render/RenderTier.h"
 #include "engine/render/gl/GLFunctions.h"
 #include "engine/render/gl/GLProgramCache.h"
+#include "engine/render/gl/GLWarmUp.h"
 
 struct ImGuiContext;
 struct ImDrawData;
@@ -29,6 +30,10 @@ class Renderer;
 }  // namespace engine
 
 namespace engine::gl {
+
+// A colour target: an RGBA8 texture (sampled linearly, clamped) of width x height and its framebuffer.
+struct GLRenderTexture;
+void MakeColorTarget(GLRenderTexture& target, int width, int height);
 
 // Compiles and links a program; 0 and the driver's log in error when either fails. With a cache, a program
 // linked before comes from it instead, and one compiled here is kept in it.
@@ -155,7 +160,10 @@ class GLBackend final : public RenderBackend {
  private:
   void EnsureTargets(int width, int height);
   void DestroyTargets();
-  void MakeTarget(GLRenderTexture& target, int width, int height);
+  // The shader warm-up for the first frames (WindowOptions::qualityLevel) on a software rasteriser; the
+  // first frame waits for it (the driver's cache then holds the code of every draw it makes).
+  void StartWarmUp(const WindowOptions& options);
+  void AwaitWarmUp();
   void DestroyReadbackTarget();
   GpuMesh& Upload(const Mesh& mesh);
   // The GPU copy of a texture (uploaded when new or changed; white for none); opaque, when given, tells
@@ -266,6 +274,9 @@ class GLBackend final : public RenderBackend {
   GLuint _uiVao = 0, _uiVbo = 0;
   GLuint _whiteTexture = 0;
   GLsync _frameFence = nullptr;  // the last hidden frame's end (KeepOneFrameInFlight)
+
+  std::unique_ptr<GLWarmUp> _warmUp;     // until the first frame
+  bool _warmUpAwaited = false;
 
   std::vector<OpaqueDraw> _opaqueDraws;  // reused by every camera pass
   std::unordered_map<const Mesh*, GpuMesh> _meshes;

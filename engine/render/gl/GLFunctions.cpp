@@ -4,15 +4,17 @@
 
 namespace engine::gl {
 
-#define TOVRIK_GL_DEFINE(type, name) type name = nullptr;
+#define TOVRIK_GL_DEFINE(type, name) thread_local type name = nullptr;
 TOVRIK_GL_FUNCTIONS(TOVRIK_GL_DEFINE)
 TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_DEFINE)
 TOVRIK_GL_PROGRAM_BINARY_FUNCTIONS(TOVRIK_GL_DEFINE)
 #undef TOVRIK_GL_DEFINE
 
-bool Load(const char** missing) {
+bool Load(const char** missing) { return LoadWith(SDL_GL_GetProcAddress, missing); }
+
+bool LoadWith(void* (*getProcAddress)(const char*), const char** missing) {
 #define TOVRIK_GL_LOAD(type, name)                                              \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));             \
+  name = reinterpret_cast<type>(getProcAddress("gl" #name));                    \
   if (!name) {                                                                  \
     if (missing) *missing = "gl" #name;                                         \
     return false;                                                               \
@@ -22,7 +24,8 @@ bool Load(const char** missing) {
   return true;
 }
 
-bool LoadSeparateStages() {
+bool LoadSeparateStages(void* (*getProcAddress)(const char*)) {
+  if (!getProcAddress) getProcAddress = SDL_GL_GetProcAddress;
   // Entry points resolve whether or not the context supports them: ask the context for its version.
   GLint major = 0, minor = 0;
   GetIntegerv(GL_MAJOR_VERSION, &major);
@@ -30,7 +33,7 @@ bool LoadSeparateStages() {
   if (major * 10 + minor < 41) return false;
   bool all = true;
 #define TOVRIK_GL_LOAD_OPTIONAL(type, name) \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
+  name = reinterpret_cast<type>(getProcAddress("gl" #name)); \
   all = all && name;
   TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_LOAD_OPTIONAL)
 #undef TOVRIK_GL_LOAD_OPTIONAL

@@ -1,6 +1,7 @@
 #pragma once
 // OpenGL 3.3 core entry points, loaded through SDL_GL_GetProcAddress once a context exists (works for
-// GLX and EGL contexts alike). Call them as gl::Clear(...).
+// GLX and EGL contexts alike). Call them as gl::Clear(...). Each thread has its own set: one that draws
+// with a context of its own (the shader warm-up's) loads them through that context's window system.
 #include <SDL2/SDL_opengl.h>
 
 namespace engine::gl {
@@ -142,7 +143,7 @@ using PFNGLFRONTFACEPROC_ = decltype(&::glFrontFace);
   X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary)                                    \
   X(PFNGLPROGRAMBINARYPROC, ProgramBinary)
 
-#define TOVRIK_GL_DECLARE(type, name) extern type name;
+#define TOVRIK_GL_DECLARE(type, name) extern thread_local type name;
 TOVRIK_GL_FUNCTIONS(TOVRIK_GL_DECLARE)
 TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_DECLARE)
 TOVRIK_GL_PROGRAM_BINARY_FUNCTIONS(TOVRIK_GL_DECLARE)
@@ -150,9 +151,11 @@ TOVRIK_GL_PROGRAM_BINARY_FUNCTIONS(TOVRIK_GL_DECLARE)
 
 // Loads every entry point; false (naming the first missing one in `missing`) when the context lacks one.
 bool Load(const char** missing);
-// Loads the separate-stage entry points when the current context is GL 4.1 or later (after Load); false
-// leaves them null.
-bool LoadSeparateStages();
+// The same for the calling thread through another loader (a context of another window system API).
+bool LoadWith(void* (*getProcAddress)(const char*), const char** missing);
+// Loads the separate-stage entry points when the current context is GL 4.1 or later (after Load, through
+// the same loader; null: SDL's); false leaves them null.
+bool LoadSeparateStages(void* (*getProcAddress)(const char*) = nullptr);
 // Loads the program-binary entry points (and ProgramParameteri) when the current context has at least one
 // binary format (after Load and LoadSeparateStages); false leaves the binary ones null.
 bool LoadProgramBinaries();

@@ -4,6 +4,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MipChain.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GLDrawStates.h"
 #include "engine/render/gl/GLShaders.h"
 
 namespace engine::gl {
@@ -89,17 +90,14 @@ GLuint LinkStage(GLenum stage, const std::string& source, std::string& error, co
 
 // --- targets
 
-void GLBackend::MakeTarget(GLRenderTexture& target, int width, int height) {
+void MakeColorTarget(GLRenderTexture& target, int width, int height) {
   target.w = width;
   target.h = height;
   target.viewport = {0, 0, width, height};
   gl::GenTextures(1, &target.texture);
   gl::BindTexture(GL_TEXTURE_2D, target.texture);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  SetTargetSampling();
   gl::GenFramebuffers(1, &target.fbo);
   gl::BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
@@ -122,23 +120,10 @@ void GLBackend::EnsureTargets(int width, int height) {
   DestroyTargets();
   _width = width;
   _height = height;
-  MakeTarget(_resolved, width, height);
+  MakeColorTarget(_resolved, width, height);
   // The image effects' targets are made when a camera first runs effects (most frames have none).
   // Without multisampling the scene draws straight into the resolved copy: no copy between them.
-  gl::GenRenderbuffers(1, &_msDepth);
-  gl::BindRenderbuffer(GL_RENDERBUFFER, _msDepth);
-  gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_DEPTH24_STENCIL8, width, height);
-  gl::GenFramebuffers(1, &_msFbo);
-  gl::BindFramebuffer(GL_FRAMEBUFFER, _msFbo);
-  if (_samples > 0) {
-    gl::GenRenderbuffers(1, &_msColor);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, _msColor);
-    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, width, height);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msColor);
-  } else {
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _resolved.texture, 0);
-  }
-  gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _msDepth);
+  _msFbo = MakeSceneFramebuffer(width, height, _samples, _resolved.texture, _msColor, _msDepth);
   if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("RenderSystem: the scene target is incomplete");
   _cameraTarget.fbo = _msFbo;
@@ -180,15 +165,7 @@ GpuMesh& GLBackend::Upload(const Mesh& mesh) {
   gl::BufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_DYNAMIC_DRAW);
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 4, indices.data(), GL_DYNAMIC_DRAW);
-  const GLsizei stride = 12 * sizeof(float);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)0);
-  gl::EnableVertexAttribArray(1);
-  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)(3 * sizeof(float)));
-  gl::EnableVertexAttribArray(2);
-  gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)(6 * sizeof(float)));
-  gl::EnableVertexAttribArray(3);
-  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)(8 * sizeof(float)));
+  SetVertexLayout(VertexLayout::Mesh);
   gl::BindVertexArray(0);
   g.count = GLsizei(indices.size());
   return g;
@@ -231,11 +208,7 @@ GLuint GLBackend::TextureId(const Texture* texture, bool* opaque) {
     h = level.height;
   }
   texture->ReleasePixels();  // the GPU holds the picture now; a loaded one decodes again if asked
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
-  GLint wrap = texture->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  SetPictureSampling(point, texture->wrapMode == TextureWrapMode::Repeat);
   return g.id;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GLDrawStates.h"
 #include "engine/render/gl/GLShaders.h"
 
 namespace engine::gl {
@@ -69,14 +70,7 @@ void GLBackend::ShadowPass(const RenderSystem::Frame& frame, int size) {
     _shadowSize = size;
     gl::GenTextures(1, &_shadowMap);
     gl::BindTexture(GL_TEXTURE_2D, _shadowMap);
-    // 16 bits resolve depth in steps far finer than the shadow bias, at half the memory of 24 (stored as 32).
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    AllocateShadowMap(size);
     gl::GenFramebuffers(1, &_shadowFbo);
     gl::BindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);
@@ -90,11 +84,8 @@ void GLBackend::ShadowPass(const RenderSystem::Frame& frame, int size) {
 
   gl::BindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
   gl::Viewport(0, 0, size, size);
-  gl::Enable(GL_DEPTH_TEST);
-  gl::DepthMask(GL_TRUE);
+  ApplyDrawPass(DrawPass::ShadowCasters);
   gl::Clear(GL_DEPTH_BUFFER_BIT);
-  gl::Enable(GL_POLYGON_OFFSET_FILL);
-  gl::PolygonOffset(1.5f, 2.0f);
   gl::UseProgram(_depth.id);
   gl::UniformMatrix4fv(_depth["uViewProj"], 1, GL_FALSE, glm::value_ptr(_lightViewProj));
   glm::mat4 identity(1.0f);
@@ -127,8 +118,7 @@ void GLBackend::DrawBackground(Camera* camera, const glm::vec4& r) {
   UiVertex v[6] = {{{r.x, r.y}, {0, 0}, bottom},         {{r.x, r.y + r.w}, {0, 1}, top},
                    {{r.x + r.z, r.y + r.w}, {1, 1}, top}, {{r.x, r.y}, {0, 0}, bottom},
                    {{r.x + r.z, r.y + r.w}, {1, 1}, top}, {{r.x + r.z, r.y}, {1, 0}, bottom}};
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_BLEND);
+  ApplyDrawPass(DrawPass::Background);
   gl::UseProgram(_ui.id);
   gl::Uniform2f(_ui["uScreen"], float(_width), float(_height));
   gl::Uniform1i(_ui["uAlphaTex"], 0);
@@ -143,36 +133,28 @@ void GLBackend::DrawBackground(Camera* camera, const glm::vec4& r) {
 
 LitProgram* GLBackend::UseLit(bool receiveShadows, const Material& material) {
   bool unlit = material.shader == "Unlit";
-  int taps = _shadowsOn && receiveShadows && !unlit ? _tier.shadowTaps : 0;
-  int filter = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
+  int filter = _shadowsOn && receiveShadows && !unlit ? LitFilter(_tier) : 0;
   // Untextured materials sample nothing (the white texture would only multiply by one).
   bool textured = material.texture && material.texture->width() > 0 && material.texture->height() > 0;
   LitProgram& p = _litPrograms[filter * 2 + (textured ? 1 : 0)];
   if (!p.id && !p.failed) {
-    static constexpr int kTaps[] = {0, 1, 4, 9};
     std::string error;
-    std::string defines = "#define SHADOW_TAPS " + std::to_string(kTaps[filter]) + "\n#define TEXTURED " +
-                          (textured ? "1" : "0") + "\n" + gl::kLitFragmentBody;
     if (_separateStages && !_litVertexStage) {
-      _litVertexStage = LinkStage(
-          GL_VERTEX_SHADER,
-          std::string(gl::kLitSeparablePrelude) + "out gl_PerVertex { vec4 gl_Position; };\n" + gl::kLitVertexBody,
-          error, &_programs);
+      _litVertexStage = LinkStage(GL_VERTEX_SHADER, LitVertexSource(true), error, &_programs);
       if (!_litVertexStage) {
         Log::Warning("RenderSystem: the lit programs are linked whole (no separate vertex stage): " + error);
         _separateStages = false;
       }
     }
     if (_separateStages) {
-      p.id = LinkStage(GL_FRAGMENT_SHADER, gl::kLitSeparablePrelude + defines, error, &_programs);
+      p.id = LinkStage(GL_FRAGMENT_SHADER, LitFragmentSource(filter, textured, true), error, &_programs);
       if (p.id) {
         gl::GenProgramPipelines(1, &p.pipeline);
         gl::UseProgramStages(p.pipeline, GL_VERTEX_SHADER_BIT, _litVertexStage);
         gl::UseProgramStages(p.pipeline, GL_FRAGMENT_SHADER_BIT, p.id);
       }
     } else {
-      p.id = Link(std::string(gl::kLitLinkedPrelude) + gl::kLitVertexBody, gl::kLitLinkedPrelude + defines, error,
-                  &_programs);
+      p.id = Link(LitVertexSource(false), LitFragmentSource(filter, textured, false), error, &_programs);
     }
     if (!p.id) {
       p.failed = true;
@@ -210,8 +192,8 @@ LitProgram* GLBackend::UseLit(bool receiveShadows, const Material& material) {
     gl::Uniform3f(p.ambient, _ambient.x, _ambient.y, _ambient.z);
     gl::Uniform1f(p.shadowStrength, _shadowStrength);
     gl::Uniform2f(p.shadowTexel, 1.0f / std::max(1, _shadowSize), 1.0f / std::max(1, _shadowSize));
-    gl::Uniform1i(p.tex, 0);
-    gl::Uniform1i(p.shadowMap, 1);
+    gl::Uniform1i(p.tex, LIT_PICTURE_UNIT);
+    gl::Uniform1i(p.shadowMap, LIT_SHADOW_MAP_UNIT);
   }
   return &p;
 }
@@ -258,7 +240,7 @@ void GLBackend::DrawMesh(const Mesh& mesh, const glm::mat4& model, const Materia
 
 void GLBackend::DrawColorGeometry(const std::vector<ColorVertex>& vertices, int shape, const Texture* texture) {
   if (vertices.empty()) return;
-  gl::Disable(GL_CULL_FACE);
+  ApplyDrawPass(DrawPass::Particles);
   gl::UseProgram(_color.id);
   _boundLit = nullptr;
   _boundTexture = 0;
@@ -348,17 +330,13 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
   glm::vec3 forward = camera->node()->forward();
 
   std::vector<Renderer*> transparent;
-  gl::Enable(GL_DEPTH_TEST);
-  gl::DepthFunc(GL_LEQUAL);
-  gl::Disable(GL_BLEND);
-  gl::ActiveTexture(GL_TEXTURE1);
+  ApplyDrawPass(DrawPass::Opaque);
+  gl::ActiveTexture(GL_TEXTURE0 + LIT_SHADOW_MAP_UNIT);
   gl::BindTexture(GL_TEXTURE_2D, _shadowMap ? _shadowMap : 0);
   gl::ActiveTexture(GL_TEXTURE0);
   ++_cameraStamp;
   _boundLit = nullptr;
   _boundTexture = 0;
-  gl::Enable(GL_CULL_FACE);
-  gl::CullFace(GL_BACK);
   gl::FrontFace(GL_CW);
   _mirroredFaces = false;
   // Opaque meshes grouped by program, each group front to back: pixels behind what is already drawn fail
@@ -407,9 +385,7 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
     if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
     return a.first > b.first;
   });
-  gl::Enable(GL_BLEND);
-  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl::DepthMask(GL_FALSE);
+  ApplyDrawPass(DrawPass::Blended);
   glm::vec3 camRight = camera->node()->right(), camUp = camera->node()->up();
   std::vector<ColorVertex> scratch;
   for (auto& [_, r] : sorted) {
@@ -444,8 +420,8 @@ void GLBackend::DrawCamera(const RenderSystem::Frame& frame, Camera* camera) {
 void GLBackend::RunImageEffects(Camera* camera, const std::vector<ImageEffect*>& effects, const glm::ivec4& viewport) {
   gl::Disable(GL_SCISSOR_TEST);
   gl::Disable(GL_DEPTH_TEST);
-  if (!_effectA.fbo) MakeTarget(_effectA, _width, _height);
-  if (effects.size() > 1 && !_effectB.fbo) MakeTarget(_effectB, _width, _height);
+  if (!_effectA.fbo) MakeColorTarget(_effectA, _width, _height);
+  if (effects.size() > 1 && !_effectB.fbo) MakeColorTarget(_effectB, _width, _height);
   // The camera's picture, resolved: the first source.
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
   gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, _effectA.fbo);
@@ -487,11 +463,7 @@ void GLBackend::Blit(RenderTexture* source, RenderTexture* destination, const Ma
 void GLBackend::BeginScreenPass(Program& program, GLuint texture, GLuint fbo, glm::ivec4 viewport) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
   gl::Viewport(viewport.x, viewport.y, viewport.z, viewport.w);
-  gl::Disable(GL_DEPTH_TEST);
-  gl::Disable(GL_BLEND);
-  gl::Disable(GL_SCISSOR_TEST);
-  gl::Disable(GL_CULL_FACE);
-  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  ApplyDrawPass(DrawPass::ScreenCopy);
   gl::UseProgram(program.id);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, texture);

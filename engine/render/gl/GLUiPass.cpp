@@ -8,6 +8,7 @@
 
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GLDrawStates.h"
 
 namespace engine::gl {
 
@@ -76,8 +77,7 @@ void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
     if (int(l) < _uiCover.layer) continue;
     // Every UI batch blends, opaque ones too (the same pixels): one blend state means one compiled
     // variant of the UI program per kind of texture in the software rasteriser, instead of two.
-    gl::Enable(GL_BLEND);
-    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ApplyDrawPass(DrawPass::Ui);
     gl::UseProgram(_ui.id);
     gl::Uniform2f(_ui["uScreen"], float(_outWidth), float(_outHeight));
     gl::Uniform1i(_ui["uTex"], 0);
@@ -187,13 +187,7 @@ GlyphAtlas& GLBackend::Atlas(const std::shared_ptr<Font>& font, int rasterSize) 
 void GLBackend::ResetAtlas(GlyphAtlas& atlas, int size) {
   gl::BindTexture(GL_TEXTURE_2D, atlas.texture);
   if (size != atlas.size) {
-    std::vector<uint8_t> zero(size_t(size) * size, 0);
-    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    AllocateGlyphTexture(atlas.texture, size);
     atlas.size = size;
   }
   atlas.glyphs.clear();
