@@ -80,10 +80,19 @@ EGLConfig WindowConfig(int alphaBits) {
 }
 
 // What a helper thread makes of one draw state: the program (stages) and the objects it draws with.
-// Every object belongs to the helper's context and goes with it.
+// The programs, which hold the driver's compiled code, go as soon as the draw is done (that code is in
+// the driver's cache by then); the small objects belong to the helper's context and go with it.
 class HelperDraw {
  public:
   HelperDraw(const DrawState& state, const GLWarmUp::Options& options) : _state(state), _options(options) {}
+  ~HelperDraw() {
+    gl::UseProgram(0);
+    if (_pipeline) {
+      gl::BindProgramPipeline(0);
+      gl::DeleteProgramPipelines(1, &_pipeline);
+    }
+    for (GLuint program : _programs) gl::DeleteProgram(program);
+  }
 
   // Sets everything up and draws; "" or what failed.
   std::string Draw(bool separateStages) {
@@ -159,9 +168,11 @@ class HelperDraw {
     std::string fragment = vertexStage ? std::string(kStandInFragment)
                                        : LitFragmentSource(_state.litFilter, _state.litTextured, true);
     GLuint vs = LinkStage(GL_VERTEX_SHADER, vertex, error);
+    if (vs) _programs.push_back(vs);
     GLuint fs = vs ? LinkStage(GL_FRAGMENT_SHADER, fragment, error) : 0;
     if (!fs) return false;
-    GLuint pipeline = 0;
+    _programs.push_back(fs);
+    GLuint& pipeline = _pipeline;
     gl::GenProgramPipelines(1, &pipeline);
     gl::UseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, vs);
     gl::UseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, fs);
@@ -177,8 +188,8 @@ class HelperDraw {
     gl::Uniform1i(gl::GetUniformLocation(program, "uShadowMap"), LIT_SHADOW_MAP_UNIT);
   }
 
-  static bool Use(GLuint program) {
-    if (program) gl::UseProgram(program);
+  bool Use(GLuint program) {
+    if (program) { gl::UseProgram(program); _programs.push_back(program); }
     return program != 0;
   }
 
@@ -280,6 +291,8 @@ class HelperDraw {
 
   DrawState _state;
   const GLWarmUp::Options& _options;
+  std::vector<GLuint> _programs;
+  GLuint _pipeline = 0;
 };
 
 }  // namespace
@@ -418,7 +431,8 @@ void GLWarmUp::Run() {
 
   // A few threads, each with its own context (a context is current on one thread at a time), take the
   // draws in turn, the costliest first. Each context and the compiler working in it hold several
-  // megabytes: more threads would finish sooner and raise the process's peak. The first to have a
+  // megabytes: more threads would finish sooner and raise the process's peak (Options::threads). Each
+  // draw's programs go, and the freed memory back to the system, before the next. The first to have a
   // context tells whether the driver is one that pays for this.
   std::vector<DrawState> draws = _options.draws;
   bool separable = _options.separateStages;
@@ -478,6 +492,7 @@ void GLWarmUp::Run() {
             }
           }
           std::string problem = HelperDraw(state, _options).Draw(stages);
+          malloc_trim(0);  // what the compiler freed goes back to the system before the next draw
           if (!problem.empty()) Fail(problem);
           if (surface != EGL_NO_SURFACE) {
             egl.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);

@@ -36,7 +36,9 @@ class GLWarmUp {
     int windowAlphaBits = 0;      // the window's pixel format: 8-bit red, green and blue, and this alpha
     std::string eglLibrary = "libEGL.so.1";
     std::string mark;  // the file that tells a later start the cache is warm ("": none)
-    int threads = 4;   // drawing side by side
+    // Drawing side by side. Each helper's context and the compiler working in it hold about 5 MB while
+    // it draws: two keep a cold start's peak where the game's own first frames put it anyway.
+    int threads = 2;
   };
 
   // The mark for these draws in the driver's shader cache folder ("" when the driver keeps no cache).
