@@ -205,7 +205,9 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   using clock = std::chrono::steady_clock;
   std::vector<double> settledCosts;  // drawn frames' costs once the tier is chosen, for the closing log line
   size_t keptFrames = 0;             // frames that kept the last picture
-  Gamepads gamepads;
+  // The controller subsystem starts once the first frame is shown: it scans the input devices (tens of
+  // system calls) while the player would wait, and pads already plugged in are announced to it then.
+  std::optional<Gamepads> gamepads;
   bool running = true;
   bool shown = false;
   while (running && !engine.quitRequested() && !StopRequested()) {
@@ -213,7 +215,7 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       rs.ProcessPlatformEvent(&event);
-      gamepads.Handle(event, input);
+      if (gamepads) gamepads->Handle(event, input);
       switch (event.type) {
         case SDL_QUIT:
           running = false;
@@ -296,6 +298,7 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
       settleCheck = -1;
       engine::Log::Info("Desktop: first frame shown (\"" + engine.activeScene().name() + "\")");
       sound.OpenDevice();
+      gamepads.emplace();
       shown = true;
     }
     // Only drawn frames tell what a tier costs: a kept picture (nothing changed) costs the update alone.
