@@ -27,7 +27,7 @@
   X(SDL_GameControllerGetAxis) X(SDL_GameControllerGetButton) X(SDL_GameControllerGetJoystick) \
   X(SDL_GameControllerHasRumble) X(SDL_GameControllerName) X(SDL_GameControllerOpen) \
   X(SDL_GameControllerRumble) X(SDL_GetBasePath) X(SDL_GetClipboardText) X(SDL_GetCurrentAudioDriver) \
-  X(SDL_GetCurrentVideoDriver) X(SDL_GetDefaultCursor) X(SDL_GetError) X(SDL_GetGlobalMouseState) \
+  X(SDL_GetCurrentVideoDriver) X(SDL_GetHintBoolean) X(SDL_GetDefaultCursor) X(SDL_GetError) X(SDL_GetGlobalMouseState) \
   X(SDL_GetKeyboardFocus) X(SDL_GetModState) X(SDL_GetMouseFocus) X(SDL_GetMouseState) \
   X(SDL_GetPerformanceCounter) X(SDL_GetPerformanceFrequency) X(SDL_GetPreferredLocales) \
   X(SDL_GetWindowFlags) X(SDL_GetWindowPosition) X(SDL_GetWindowSize) X(SDL_InitSubSystem) \

@@ -61,7 +61,6 @@ void KeepGLDriverLoaded() {}
 }  // namespace
 
 bool GLBackend::Init(const WindowOptions& options, std::string& error) {
-  StartWarmUp(options);
   bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   const char* forced = std::getenv("SDL_VIDEODRIVER");
   if (!options.visible && !haveDisplay && !(forced && *forced)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -70,6 +69,7 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
     return false;
   }
   Log::Debug("GL: video ready");
+  StartWarmUp(options);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -235,6 +235,10 @@ void GLBackend::ApplyCursor(const std::shared_ptr<const Texture>& texture, glm::
 
 void GLBackend::StartWarmUp(const WindowOptions& options) {
   if (options.qualityLevel < 0) return;
+  if (!GLWarmUp::SafeBesideWindows()) {
+    Log::Debug(std::string("GL: no shader warm-up beside \"") + SDL_GetCurrentVideoDriver() + "\" windows");
+    return;
+  }
   GLWarmUp::Options warmUp;
   // The first frames' tier; the shadow map's size makes no difference to the driver's code.
   warmUp.draws = FirstFrameDraws(RenderTier::ForLevel(options.qualityLevel, options.msaaSamples, 1024), options.visible);

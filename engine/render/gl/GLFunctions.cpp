@@ -13,6 +13,12 @@ TOVRIK_GL_PROGRAM_BINARY_FUNCTIONS(TOVRIK_GL_DEFINE)
 bool Load(const char** missing) { return LoadWith(SDL_GL_GetProcAddress, missing); }
 
 bool LoadWith(void* (*getProcAddress)(const char*), const char** missing) {
+  // The optional sets start empty for every context: a pointer kept from an earlier context (another
+  // window, made with other options) must not pass for this one's.
+#define TOVRIK_GL_CLEAR(type, name) name = nullptr;
+  TOVRIK_GL_SEPARATE_STAGE_FUNCTIONS(TOVRIK_GL_CLEAR)
+  TOVRIK_GL_PROGRAM_BINARY_FUNCTIONS(TOVRIK_GL_CLEAR)
+#undef TOVRIK_GL_CLEAR
 #define TOVRIK_GL_LOAD(type, name)                                              \
   name = reinterpret_cast<type>(getProcAddress("gl" #name));                    \
   if (!name) {                                                                  \

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GLWarmUp.h"
 
+#include <SDL2/SDL.h>
+
 #include <dlfcn.h>
 #include <malloc.h>
 
@@ -296,6 +298,11 @@ class HelperDraw {
 };
 
 }  // namespace
+
+bool GLWarmUp::SafeBesideWindows() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "x11") == 0 && !SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", SDL_FALSE);
+}
 
 std::string GLWarmUp::MarkFor(const std::vector<DrawState>& draws) {
   // Where the driver keeps its cache (Mesa's rules), unless it keeps none.

@@ -41,6 +41,11 @@ class GLWarmUp {
     int threads = 2;
   };
 
+  // True when the game's windows make their GL contexts through GLX (SDL's X11 video driver, EGL not
+  // forced), the only kind the warm-up may run beside: its own EGL display breaks an EGL display of SDL's
+  // in the same process (the driver crashes in the next window SDL makes after the warm-up ended its
+  // display), so offscreen, Wayland and EGL-forced windows go without it. Asks SDL once its video is up.
+  static bool SafeBesideWindows();
   // The mark for these draws in the driver's shader cache folder ("" when the driver keeps no cache).
   static std::string MarkFor(const std::vector<DrawState>& draws);
   // Starts the warm-up on background threads (returns at once); null when the mark is there already.

@@ -9,6 +9,7 @@
 #include "engine/platform/TemporaryFolder.h"
 #include "engine/render/Font.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/gl/GLWarmUp.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace engine::testing {
@@ -98,6 +99,7 @@ TEST_F(ShaderWarmUpTest, FirstFrameAfterTheWarmUpCompilesNothingNew) {
     fs::create_directories(_cache);
     if (!Open(level, level)) GTEST_SKIP() << "no GL context";
     if (!rs().softwareRasteriser()) GTEST_SKIP() << "the warm-up is for software rasterisers";
+    if (!gl::GLWarmUp::SafeBesideWindows()) GTEST_SKIP() << "the warm-up runs beside GLX windows only";
     Frame();
     engine.reset();  // the driver writes what its cache still queues
     size_t warmed = FilesUnder(_cache);

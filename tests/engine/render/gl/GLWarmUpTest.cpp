@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/TemporaryFolder.h"
@@ -9,6 +10,15 @@
 
 namespace engine::gl {
 namespace {
+
+// Whether a warm-up may run in this process: only beside windows made through GLX (see SafeBesideWindows;
+// here the test program's own windows are offscreen ones without a display).
+bool BesideGlxWindows() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  bool safe = GLWarmUp::SafeBesideWindows();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return safe;
+}
 
 TEST(GLWarmUpTest, WithoutAnEglLibraryItFinishesAtOnceAndSaysWhy) {
   GLWarmUp::Options options;
@@ -25,6 +35,7 @@ TEST(GLWarmUpTest, WithoutAnEglLibraryItFinishesAtOnceAndSaysWhy) {
 // A complete warm-up marks the cache folder: the next start with that cache skips it, and one whose cache
 // was emptied warms again.
 TEST(GLWarmUpTest, CompleteWarmUpMarksTheCacheSoTheNextStartSkipsIt) {
+  if (!BesideGlxWindows()) GTEST_SKIP() << "the game's windows here do not use GLX";
   namespace fs = std::filesystem;
   fs::path cache = platform::MakeTemporaryFolder("tovrik-warm-mark");
   std::string previous = std::getenv("MESA_SHADER_CACHE_DIR") ? std::getenv("MESA_SHADER_CACHE_DIR") : "";
