@@ -147,6 +147,19 @@ void AllocateShadowMap(int size) {
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 }
 
+GLuint MakeShadowMapFramebuffer(int size, GLuint& map) {
+  gl::GenTextures(1, &map);
+  gl::BindTexture(GL_TEXTURE_2D, map);
+  AllocateShadowMap(size);
+  GLuint fbo = 0;
+  gl::GenFramebuffers(1, &fbo);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map, 0);
+  gl::DrawBuffer(GL_NONE);
+  gl::ReadBuffer(GL_NONE);
+  return fbo;
+}
+
 GLuint MakeSceneFramebuffer(int width, int height, int samples, GLuint colorTexture, GLuint& colorBuffer,
                             GLuint& depthBuffer) {
   gl::GenRenderbuffers(1, &depthBuffer);

@@ -41,6 +41,8 @@ GLuint MakeWhiteTexel();
 void AllocateGlyphTexture(GLuint texture, int size);
 // Allocates a shadow map of size x size (16-bit depth, compared on lookup) on the bound texture.
 void AllocateShadowMap(int size);
+// A new shadow map of size x size in `map` and its depth-only framebuffer, returned and left bound.
+GLuint MakeShadowMapFramebuffer(int size, GLuint& map);
 // The scene's framebuffer: colour into `colorTexture` without multisampling, else into a new multisampled
 // renderbuffer (colorBuffer); depth and stencil in a renderbuffer (depthBuffer) with the same samples.
 GLuint MakeSceneFramebuffer(int width, int height, int samples, GLuint colorTexture, GLuint& colorBuffer,

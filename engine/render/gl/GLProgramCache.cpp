@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/Fnv1a.h"
 #include "engine/core/Log.h"
 
 namespace engine::gl {
@@ -21,12 +22,6 @@ namespace {
 constexpr char kMagic[8] = {'t', 'v', 'g', 'l', 'p', 'r', 'g', '1'};
 constexpr size_t kHeader = sizeof kMagic + 2 * sizeof(uint32_t);
 constexpr uintmax_t kMaxFile = 16u << 20;  // far above any program of ours: anything larger is not one
-
-uint64_t Fnv1a(const std::string& text) {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-  return hash;
-}
 
 }  // namespace
 

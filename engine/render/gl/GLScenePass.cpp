@@ -68,14 +68,7 @@ void GLBackend::ShadowPass(const RenderSystem::Frame& frame, int size) {
     if (_shadowFbo) gl::DeleteFramebuffers(1, &_shadowFbo);
     if (_shadowMap) gl::DeleteTextures(1, &_shadowMap);
     _shadowSize = size;
-    gl::GenTextures(1, &_shadowMap);
-    gl::BindTexture(GL_TEXTURE_2D, _shadowMap);
-    AllocateShadowMap(size);
-    gl::GenFramebuffers(1, &_shadowFbo);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);
-    gl::DrawBuffer(GL_NONE);
-    gl::ReadBuffer(GL_NONE);
+    _shadowFbo = MakeShadowMapFramebuffer(size, _shadowMap);
   }
   glm::vec3 up = std::abs(_lightDir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   glm::mat4 view = glm::lookAt(casters.center - _lightDir * radius * 2.0f, casters.center, up);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/Fnv1a.h"
 #include "engine/render/gl/GLBackend.h"
 #include "engine/render/gl/GLShaders.h"
 
@@ -218,15 +219,8 @@ class HelperDraw {
         break;
       }
       case T::ShadowMap: {
-        GLuint map = 0, fbo = 0;
-        gl::GenTextures(1, &map);
-        gl::BindTexture(GL_TEXTURE_2D, map);
-        AllocateShadowMap(4);
-        gl::GenFramebuffers(1, &fbo);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
-        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map, 0);
-        gl::DrawBuffer(GL_NONE);
-        gl::ReadBuffer(GL_NONE);
+        GLuint map = 0;
+        MakeShadowMapFramebuffer(4, map);
         gl::Viewport(0, 0, 4, 4);
         break;
       }
@@ -315,11 +309,8 @@ std::string GLWarmUp::MarkFor(const std::vector<DrawState>& draws) {
   else if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) folder = xdg;
   else if (const char* home = std::getenv("HOME"); home && *home) folder = std::string(home) + "/.cache";
   else return "";
-  uint64_t hash = 14695981039346656037ull;
-  auto mix = [&hash](const std::string& text) {
-    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-    hash = (hash ^ 0xff) * 1099511628211ull;
-  };
+  uint64_t hash = FNV1A_OFFSET;
+  auto mix = [&hash](std::string_view text) { hash = Fnv1a("\xff", Fnv1a(text, hash)); };
   for (const DrawState& d : draws) {
     mix(d.Describe());
     if (d.program == DrawState::Program::Lit) mix(LitFragmentSource(d.litFilter, d.litTextured, true));
