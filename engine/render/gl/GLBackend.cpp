@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
 #include "engine/core/Log.h"
 #include "engine/render/FrameDigest.h"
 #include "engine/render/Light.h"
@@ -112,6 +114,7 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   _msaaCap = std::clamp(options.msaaSamples, 0, int(maxSamples));
   _separateStages = options.separateShaderStages && gl::LoadSeparateStages();
   _programs.Open(options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs");
+  _shadersCompiled = ShadersCompiled();
   _samples = _msaaCap;
   const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
   _software = renderer && IsSoftwareRasteriser(renderer);
@@ -120,25 +123,6 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   _name = std::string("OpenGL ") + reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) + " (" +
           (renderer ? renderer : "?") + ", " + SDL_GetCurrentVideoDriver() + ")";
 
-  struct {
-    Program* program;
-    const char* vs;
-    std::string fs;
-  } programs[] = {
-      {&_depth, gl::kDepthVertex, gl::kDepthFragment},
-      {&_color, gl::kColorVertex, gl::kColorFragment},
-      {&_ui, gl::kUiVertex, gl::kUiFragment},
-      {&_blit, gl::kBlitVertex, std::string(gl::kEffectPrelude) + gl::kBlitFragmentBody},
-  };
-  for (auto& p : programs) {
-    p.program->id = Link(p.vs, p.fs, error, &_programs);
-    if (!p.program->id) {
-      error = "built-in shader: " + error;
-      return false;
-    }
-  }
-
-  Log::Debug("GL: built-in programs linked");
   gl::GenVertexArrays(1, &_emptyVao);
   gl::GenVertexArrays(1, &_dynVao);
   gl::GenBuffers(1, &_dynVbo);
@@ -173,7 +157,7 @@ GLBackend::~GLBackend() {
     for (auto& [_, a] : _atlases) gl::DeleteTextures(1, &a.texture);
     for (auto& [_, p] : _effects)
       if (p.id) gl::DeleteProgram(p.id);
-    for (Program* p : {&_depth, &_color, &_ui, &_blit})
+    for (Program* p : {&_depth, &_color, &_ui})
       if (p->id) gl::DeleteProgram(p->id);
     for (LitProgram& p : _litPrograms) {
       if (p.id) gl::DeleteProgram(p.id);
@@ -246,6 +230,7 @@ void GLBackend::StartWarmUp(const WindowOptions& options) {
   warmUp.separateStages = options.separateShaderStages;
   warmUp.windowAlphaBits = 0;  // the window asks for none (SDL_GL_ALPHA_SIZE stays 0)
   warmUp.mark = GLWarmUp::MarkFor(warmUp.draws);
+  warmUp.programFolder = options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs";
   _warmUp = GLWarmUp::Start(std::move(warmUp));
   if (!_warmUp) Log::Debug("GL: the shader cache is warm for the first frames");
 }
@@ -271,6 +256,14 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
   ++_frame;
   SDL_GL_MakeCurrent(_window, _context);
   AwaitWarmUp();
+  // The first compile makes the driver build its library of built-in GLSL functions, kept until let go
+  // (about 6 MB on the software rasteriser): the last frame's programs are linked, so it goes until the
+  // next compile (a new tier or image effect), and what the compiler freed goes back to the system.
+  if (int compiled = ShadersCompiled(); compiled != _shadersCompiled) {
+    _shadersCompiled = compiled;
+    gl::ReleaseShaderCompiler();
+    malloc_trim(0);
+  }
   if (frame.qualityLevel != _tierLevel) {
     _tierLevel = frame.qualityLevel;
     _tier = RenderTier::ForLevel(frame.qualityLevel, _msaaCap, frame.settings.shadowMapSize);
@@ -341,9 +334,11 @@ void GLBackend::Render(const RenderSystem::Frame& frame) {
     SDL_GL_GetDrawableSize(_window, &dw, &dh);
     // Drawn as a screen-covering triangle rather than blitted: the software rasteriser's blit converts
     // the picture to the window's pixel format through a program it compiles at every start (50-90 ms of
-    // the first frame), while this program is linked with the others and its compiled form is cached.
-    BeginScreenPass(_blit, _resolved.texture, 0, {0, 0, dw, dh});
-    DrawScreenTriangle();
+    // the first frame), while this program's compiled form is cached.
+    if (Program* copy = BlitProgram()) {
+      BeginScreenPass(*copy, _resolved.texture, 0, {0, 0, dw, dh});
+      DrawScreenTriangle();
+    }
     SDL_GL_SwapWindow(_window);
     if (_vsync) _presentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - presentStart).count();
   } else {

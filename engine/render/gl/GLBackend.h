@@ -43,10 +43,14 @@ GLuint Link(const std::string& vertex, const std::string& fragment, std::string&
 // pipelines (needs gl::LoadSeparateStages); 0 and the driver's log in error when it fails. The cache as for
 // Link.
 GLuint LinkStage(GLenum stage, const std::string& source, std::string& error, const ProgramCache* cache = nullptr);
+// How many shaders Link and LinkStage compiled from source on the calling thread so far (a program from the
+// cache compiles none).
+int ShadersCompiled();
 
 // A program with its uniform locations looked up once.
 struct Program {
   GLuint id = 0;
+  bool failed = false;  // did not link: not tried again
   std::unordered_map<std::string, GLint> locations;
   GLint operator[](const std::string& name) {
     auto it = locations.find(name);
@@ -164,6 +168,15 @@ class GLBackend final : public RenderBackend {
   // first frame waits for it (the driver's cache then holds the code of every draw it makes).
   void StartWarmUp(const WindowOptions& options);
   void AwaitWarmUp();
+  // The built-in programs, each linked when first drawn with: a tier or a window that never draws one never
+  // compiles it, and the first frame links them after the warm-up, whose helpers keep them in the program
+  // cache (compiling a source makes a context build the driver's GLSL library as well). Null when one does
+  // not link (logged once; its draws are skipped).
+  Program* BuiltIn(Program& program, const char* vertex, const char* fragment);
+  Program* DepthProgram();
+  Program* ColorProgram();
+  Program* UiProgram();
+  Program* BlitProgram();  // the plain copy: an image effect program like the others
   void DestroyReadbackTarget();
   GpuMesh& Upload(const Mesh& mesh);
   // The GPU copy of a texture (uploaded when new or changed; white for none); opaque, when given, tells
@@ -267,7 +280,8 @@ class GLBackend final : public RenderBackend {
   ProgramCache _programs;        // every program of ours is linked through it
   bool _separateStages = false;  // the lit programs are pipelines sharing _litVertexStage
   GLuint _litVertexStage = 0;    // made with the first lit program
-  Program _depth, _color, _ui, _blit;
+  Program _depth, _color, _ui;
+  int _shadersCompiled = 0;  // ShadersCompiled() when the shader compiler was last let go
   std::map<std::string, Program> _effects;  // by fragment source; id 0 = failed to compile
   GLuint _emptyVao = 0;
   GLuint _dynVao = 0, _dynVbo = 0;     // lines and particles

@@ -51,18 +51,19 @@ bool LoadSeparateStages(void* (*getProcAddress)(const char*)) {
   return all;
 }
 
-bool LoadProgramBinaries() {
+bool LoadProgramBinaries(void* (*getProcAddress)(const char*)) {
+  if (!getProcAddress) getProcAddress = SDL_GL_GetProcAddress;
   GetProgramBinary = nullptr;
   ProgramBinary = nullptr;
   GLint formats = 0;
   GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
   GetError();  // a 3.3 context without the extension does not know the query
   if (formats <= 0) return false;
-  GetProgramBinary = reinterpret_cast<PFNGLGETPROGRAMBINARYPROC>(SDL_GL_GetProcAddress("glGetProgramBinary"));
-  ProgramBinary = reinterpret_cast<PFNGLPROGRAMBINARYPROC>(SDL_GL_GetProcAddress("glProgramBinary"));
+  GetProgramBinary = reinterpret_cast<PFNGLGETPROGRAMBINARYPROC>(getProcAddress("glGetProgramBinary"));
+  ProgramBinary = reinterpret_cast<PFNGLPROGRAMBINARYPROC>(getProcAddress("glProgramBinary"));
   // Also a separate-stage function: there when those were loaded.
   if (!ProgramParameteri)
-    ProgramParameteri = reinterpret_cast<PFNGLPROGRAMPARAMETERIPROC>(SDL_GL_GetProcAddress("glProgramParameteri"));
+    ProgramParameteri = reinterpret_cast<PFNGLPROGRAMPARAMETERIPROC>(getProcAddress("glProgramParameteri"));
   if (GetProgramBinary && ProgramBinary && ProgramParameteri) return true;
   GetProgramBinary = nullptr;
   ProgramBinary = nullptr;

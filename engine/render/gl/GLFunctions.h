@@ -64,6 +64,7 @@ namespace engine::gl {
   X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                  \
   X(PFNGLDELETESHADERPROC, DeleteShader)                                            \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                          \
+  X(PFNGLRELEASESHADERCOMPILERPROC, ReleaseShaderCompiler)                          \
   X(PFNGLUSEPROGRAMPROC, UseProgram)                                                \
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                \
   X(PFNGLUNIFORM1IPROC, Uniform1i)                                                  \
@@ -157,7 +158,8 @@ bool LoadWith(void* (*getProcAddress)(const char*), const char** missing);
 // the same loader; null: SDL's); false leaves them null.
 bool LoadSeparateStages(void* (*getProcAddress)(const char*) = nullptr);
 // Loads the program-binary entry points (and ProgramParameteri) when the current context has at least one
-// binary format (after Load and LoadSeparateStages); false leaves the binary ones null.
-bool LoadProgramBinaries();
+// binary format (after Load and LoadSeparateStages, through the same loader; null: SDL's); false leaves the
+// binary ones null.
+bool LoadProgramBinaries(void* (*getProcAddress)(const char*) = nullptr);
 
 }  // namespace engine::gl

@@ -25,9 +25,9 @@ constexpr uintmax_t kMaxFile = 16u << 20;  // far above any program of ours: any
 
 }  // namespace
 
-void ProgramCache::Open(const std::string& folder) {
+void ProgramCache::Open(const std::string& folder, void* (*getProcAddress)(const char*)) {
   _folder.clear();
-  if (folder.empty() || !gl::LoadProgramBinaries()) return;
+  if (folder.empty() || !gl::LoadProgramBinaries(getProcAddress)) return;
   _folder = folder;
 }
 

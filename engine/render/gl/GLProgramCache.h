@@ -13,8 +13,9 @@ namespace engine::gl {
 class ProgramCache {
  public:
   // Uses `folder` (made when the first program is stored) when the current context takes program binaries
-  // (after gl::Load); an empty folder or a driver without binary formats turns the cache off.
-  void Open(const std::string& folder);
+  // (after gl::Load, through the same loader; null: SDL's); an empty folder or a driver without binary
+  // formats turns the cache off.
+  void Open(const std::string& folder, void* (*getProcAddress)(const char*) = nullptr);
   bool enabled() const { return !_folder.empty(); }
 
   // The program stored under `key` (every source it is linked from, in order), linked and ready; 0 when

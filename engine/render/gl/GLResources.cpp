@@ -11,7 +11,10 @@ namespace engine::gl {
 
 namespace {
 
+thread_local int shadersCompiled = 0;
+
 GLuint Compile(GLenum type, const std::string& source, std::string& error) {
+  ++shadersCompiled;
   GLuint shader = gl::CreateShader(type);
   const char* text = source.c_str();
   gl::ShaderSource(shader, 1, &text, nullptr);
@@ -43,6 +46,8 @@ GLuint Linked(GLuint program, std::string& error) {
 }
 
 }  // namespace
+
+int ShadersCompiled() { return shadersCompiled; }
 
 GLuint Link(const std::string& vertex, const std::string& fragment, std::string& error, const ProgramCache* cache) {
   std::string key;
@@ -242,6 +247,21 @@ void GLBackend::CollectGarbage() {
     }
   }
 }
+
+Program* GLBackend::BuiltIn(Program& program, const char* vertex, const char* fragment) {
+  if (!program.id && !program.failed) {
+    std::string error;
+    program.id = Link(vertex, fragment, error, &_programs);
+    program.failed = !program.id;
+    if (program.failed) Log::Error("RenderSystem: a built-in shader does not compile: " + error);
+  }
+  return program.id ? &program : nullptr;
+}
+
+Program* GLBackend::DepthProgram() { return BuiltIn(_depth, gl::kDepthVertex, gl::kDepthFragment); }
+Program* GLBackend::ColorProgram() { return BuiltIn(_color, gl::kColorVertex, gl::kColorFragment); }
+Program* GLBackend::UiProgram() { return BuiltIn(_ui, gl::kUiVertex, gl::kUiFragment); }
+Program* GLBackend::BlitProgram() { return EffectProgram(gl::kBlitFragmentBody); }
 
 Program* GLBackend::EffectProgram(const std::string& fragmentBody) {
   auto it = _effects.find(fragmentBody);

@@ -25,6 +25,7 @@
 namespace engine::gl {
 
 void GLBackend::ShadowPass(const RenderSystem::Frame& frame, int size) {
+  if (!DepthProgram()) return;  // drawn without shadows
   // Fit the light's box around every shadow caster (capped by the shadow distance).
   bool any = false;
   Bounds casters;
@@ -111,6 +112,7 @@ void GLBackend::DrawBackground(Camera* camera, const glm::vec4& r) {
   UiVertex v[6] = {{{r.x, r.y}, {0, 0}, bottom},         {{r.x, r.y + r.w}, {0, 1}, top},
                    {{r.x + r.z, r.y + r.w}, {1, 1}, top}, {{r.x, r.y}, {0, 0}, bottom},
                    {{r.x + r.z, r.y + r.w}, {1, 1}, top}, {{r.x + r.z, r.y}, {1, 0}, bottom}};
+  if (!UiProgram()) return;
   ApplyDrawPass(DrawPass::Background);
   gl::UseProgram(_ui.id);
   gl::Uniform2f(_ui["uScreen"], float(_width), float(_height));
@@ -232,7 +234,7 @@ void GLBackend::DrawMesh(const Mesh& mesh, const glm::mat4& model, const Materia
 }
 
 void GLBackend::DrawColorGeometry(const std::vector<ColorVertex>& vertices, int shape, const Texture* texture) {
-  if (vertices.empty()) return;
+  if (vertices.empty() || !ColorProgram()) return;
   ApplyDrawPass(DrawPass::Particles);
   gl::UseProgram(_color.id);
   _boundLit = nullptr;
@@ -441,7 +443,8 @@ void GLBackend::Blit(RenderTexture* source, RenderTexture* destination, const Ma
   auto* src = dynamic_cast<GLRenderTexture*>(source);
   auto* dst = dynamic_cast<GLRenderTexture*>(destination);
   if (!src || !dst || src == dst) return;
-  Program* program = &_blit;
+  Program* program = BlitProgram();
+  if (!program) return;
   if (material && material->customShader && !material->customShader->builtin())
     if (Program* custom = EffectProgram(material->customShader->FragmentSource())) program = custom;
   BeginScreenPass(*program, src->texture, dst->fbo, dst->viewport);

@@ -62,6 +62,7 @@ void GLBackend::PlanUiLayers(const RenderSystem::Frame& frame) {
 
 void GLBackend::DrawUiLayers(const RenderSystem::Frame& frame) {
   const auto& canvases = frame.ui->canvases();
+  if (!UiProgram()) return;
   gl::BindFramebuffer(GL_FRAMEBUFFER, _resolved.fbo);
   gl::Viewport(0, 0, _width, _height);
   gl::Disable(GL_DEPTH_TEST);

@@ -19,6 +19,7 @@
 
 #include "engine/core/Fnv1a.h"
 #include "engine/render/gl/GLBackend.h"
+#include "engine/render/gl/GLProgramCache.h"
 #include "engine/render/gl/GLShaders.h"
 
 namespace engine::gl {
@@ -87,14 +88,15 @@ EGLConfig WindowConfig(int alphaBits) {
 // the driver's cache by then); the small objects belong to the helper's context and go with it.
 class HelperDraw {
  public:
-  HelperDraw(const DrawState& state, const GLWarmUp::Options& options) : _state(state), _options(options) {}
+  HelperDraw(const DrawState& state, const GLWarmUp::Options& options, const ProgramCache& programs)
+      : _state(state), _options(options), _programs(programs) {}
   ~HelperDraw() {
     gl::UseProgram(0);
     if (_pipeline) {
       gl::BindProgramPipeline(0);
       gl::DeleteProgramPipelines(1, &_pipeline);
     }
-    for (GLuint program : _programs) gl::DeleteProgram(program);
+    for (GLuint program : _linked) gl::DeleteProgram(program);
   }
 
   // Sets everything up and draws; "" or what failed.
@@ -150,16 +152,18 @@ class HelperDraw {
   bool LinkProgram(bool separateStages, std::string& error) {
     using P = DrawState::Program;
     switch (_state.program) {
-      case P::Ui: return Use(Link(gl::kUiVertex, gl::kUiFragment, error));
-      case P::Color: return Use(Link(gl::kColorVertex, gl::kColorFragment, error));
-      case P::Blit: return Use(Link(gl::kBlitVertex, std::string(gl::kEffectPrelude) + gl::kBlitFragmentBody, error));
-      case P::Depth: return Use(Link(gl::kDepthVertex, gl::kDepthFragment, error));
+      case P::Ui: return Use(Link(gl::kUiVertex, gl::kUiFragment, error, &_programs));
+      case P::Color: return Use(Link(gl::kColorVertex, gl::kColorFragment, error, &_programs));
+      case P::Blit:
+        return Use(Link(gl::kBlitVertex, std::string(gl::kEffectPrelude) + gl::kBlitFragmentBody, error, &_programs));
+      case P::Depth: return Use(Link(gl::kDepthVertex, gl::kDepthFragment, error, &_programs));
       case P::Lit:
       case P::LitVertexStage: break;
     }
     if (_state.program == P::LitVertexStage && !separateStages) return true;  // part of each lit program then
     if (!separateStages) {
-      GLuint program = Link(LitVertexSource(false), LitFragmentSource(_state.litFilter, _state.litTextured, false), error);
+      GLuint program = Link(LitVertexSource(false), LitFragmentSource(_state.litFilter, _state.litTextured, false), error,
+                            &_programs);
       if (!Use(program)) return false;
       SetLitSamplerUnits(program);
       return true;
@@ -170,11 +174,12 @@ class HelperDraw {
     std::string vertex = vertexStage ? LitVertexSource(true) : std::string(kStandInVertex);
     std::string fragment = vertexStage ? std::string(kStandInFragment)
                                        : LitFragmentSource(_state.litFilter, _state.litTextured, true);
-    GLuint vs = LinkStage(GL_VERTEX_SHADER, vertex, error);
-    if (vs) _programs.push_back(vs);
-    GLuint fs = vs ? LinkStage(GL_FRAGMENT_SHADER, fragment, error) : 0;
+    // The stand-ins are not the game's: only the real stages are kept in its program cache.
+    GLuint vs = LinkStage(GL_VERTEX_SHADER, vertex, error, vertexStage ? &_programs : nullptr);
+    if (vs) _linked.push_back(vs);
+    GLuint fs = vs ? LinkStage(GL_FRAGMENT_SHADER, fragment, error, vertexStage ? nullptr : &_programs) : 0;
     if (!fs) return false;
-    _programs.push_back(fs);
+    _linked.push_back(fs);
     GLuint& pipeline = _pipeline;
     gl::GenProgramPipelines(1, &pipeline);
     gl::UseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, vs);
@@ -192,7 +197,7 @@ class HelperDraw {
   }
 
   bool Use(GLuint program) {
-    if (program) { gl::UseProgram(program); _programs.push_back(program); }
+    if (program) { gl::UseProgram(program); _linked.push_back(program); }
     return program != 0;
   }
 
@@ -287,7 +292,8 @@ class HelperDraw {
 
   DrawState _state;
   const GLWarmUp::Options& _options;
-  std::vector<GLuint> _programs;
+  const ProgramCache& _programs;
+  std::vector<GLuint> _linked;
   GLuint _pipeline = 0;
 };
 
@@ -469,6 +475,8 @@ void GLWarmUp::Run() {
         Fail(std::string("OpenGL entry point missing: ") + (missing ? missing : "?"));
       } else {
         bool stages = separable && gl::LoadSeparateStages(EglProc);
+        ProgramCache programs;
+        programs.Open(_options.programFolder, EglProc);
         const char* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
         {
           std::lock_guard<std::mutex> lock(_mutex);
@@ -489,7 +497,7 @@ void GLWarmUp::Run() {
               continue;
             }
           }
-          std::string problem = HelperDraw(state, _options).Draw(stages);
+          std::string problem = HelperDraw(state, _options, programs).Draw(stages);
           malloc_trim(0);  // what the compiler freed goes back to the system before the next draw
           if (!problem.empty()) Fail(problem);
           if (surface != EGL_NO_SURFACE) {

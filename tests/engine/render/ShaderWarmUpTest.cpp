@@ -9,6 +9,7 @@
 #include "engine/platform/TemporaryFolder.h"
 #include "engine/render/Font.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/gl/GLBackend.h"
 #include "engine/render/gl/GLWarmUp.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -40,11 +41,13 @@ class ShaderWarmUpTest : public RenderFixture {
     fs::remove_all(_cache);
   }
 
-  // A fresh engine with a hidden window; qualityLevel as the window is told it (-1: not told).
-  bool Open(int windowQualityLevel, int level) {
+  // A fresh engine with a hidden window; qualityLevel as the window is told it (-1: not told), keeping
+  // compiled programs in `programs` ("": not kept).
+  bool Open(int windowQualityLevel, int level, const std::string& programs = "") {
     engine = std::make_unique<Engine>();
     WindowOptions options = Options(4);
     options.qualityLevel = windowQualityLevel;
+    options.cacheFolder = programs;
     std::string error;
     if (!rs().StartWindow(options, error)) return false;
     engine->Service<platform::Quality>().SetLevel(level);
@@ -112,6 +115,26 @@ TEST_F(ShaderWarmUpTest, FirstFrameAfterTheWarmUpCompilesNothingNew) {
     EXPECT_TRUE(Near(At(2, height - 2), {230, 102, 26, 255}, 12)) << "the sky's top at level " << level;
     engine.reset();
     EXPECT_EQ(FilesUnder(_cache), warmed) << "the first frame compiled code the warm-up missed at level " << level;
+  }
+}
+
+// The warm-up's helpers keep the programs they link in the game's program cache: the game's own context
+// then compiles no source for its first frame (which would make it build the driver's GLSL library too),
+// the shadow casters' program included.
+TEST_F(ShaderWarmUpTest, TheGameCompilesNoSourceForTheWarmedFirstFrame) {
+  if (!Font::Default()) GTEST_SKIP() << "no font";
+  for (int level : {0, 3}) {
+    fs::remove_all(_cache);
+    fs::create_directories(_cache);
+    int compiled = gl::ShadersCompiled();
+    if (!Open(level, level, (_cache / "programs").string())) GTEST_SKIP() << "no GL context";
+    if (!rs().softwareRasteriser()) GTEST_SKIP() << "the warm-up is for software rasterisers";
+    if (!gl::GLWarmUp::SafeBesideWindows()) GTEST_SKIP() << "the warm-up runs beside GLX windows only";
+    FillScene();
+    Frame();
+    EXPECT_TRUE(Near(At(2, height - 2), {230, 102, 26, 255}, 12)) << "the sky's top at level " << level;
+    EXPECT_EQ(gl::ShadersCompiled(), compiled) << "the game compiled sources at level " << level;
+    engine.reset();
   }
 }
 
