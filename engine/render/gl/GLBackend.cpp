@@ -231,6 +231,7 @@ void GLBackend::StartWarmUp(const WindowOptions& options) {
   warmUp.windowAlphaBits = 0;  // the window asks for none (SDL_GL_ALPHA_SIZE stays 0)
   warmUp.mark = GLWarmUp::MarkFor(warmUp.draws);
   warmUp.programFolder = options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs";
+  warmUp.threads = 1;  // and the game's own thread, while it waits for the first frame (AwaitWarmUp)
   _warmUp = GLWarmUp::Start(std::move(warmUp));
   if (!_warmUp) Log::Debug("GL: the shader cache is warm for the first frames");
 }
@@ -240,6 +241,8 @@ void GLBackend::AwaitWarmUp() {
   _warmUpAwaited = true;
   if (_warmUp->cancelled()) return;  // its threads end on their own; the backend's end waits for them
   auto start = std::chrono::steady_clock::now();
+  // Rather than wait, this thread draws a share itself: one helper context fewer holds its megabytes.
+  if (_software) _warmUp->DrawHere(_programs, _separateStages);
   std::string problem;
   // A helper that hangs in its driver must not hold the game: past this the frame compiles on its own.
   constexpr double MAX_WAIT_SECONDS = 2.0;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/Fnv1a.h"
 #include "engine/render/gl/GLBackend.h"
@@ -83,9 +84,9 @@ EGLConfig WindowConfig(int alphaBits) {
   return nullptr;
 }
 
-// What a helper thread makes of one draw state: the program (stages) and the objects it draws with.
-// The programs, which hold the driver's compiled code, go as soon as the draw is done (that code is in
-// the driver's cache by then); the small objects belong to the helper's context and go with it.
+// What a helper thread (or the game's, in its own context) makes of one draw state: the program (stages)
+// and the objects it draws with. All of it goes, and the bindings back to none, as soon as the draw is done:
+// the programs hold the driver's compiled code, which is in the driver's cache by then.
 class HelperDraw {
  public:
   HelperDraw(const DrawState& state, const GLWarmUp::Options& options, const ProgramCache& programs)
@@ -97,6 +98,18 @@ class HelperDraw {
       gl::DeleteProgramPipelines(1, &_pipeline);
     }
     for (GLuint program : _linked) gl::DeleteProgram(program);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::BindVertexArray(0);
+    gl::BindBuffer(GL_ARRAY_BUFFER, 0);
+    for (int unit : {LIT_SHADOW_MAP_UNIT, LIT_PICTURE_UNIT}) {
+      gl::ActiveTexture(GL_TEXTURE0 + unit);
+      gl::BindTexture(GL_TEXTURE_2D, 0);
+    }
+    gl::DeleteFramebuffers(GLsizei(_framebuffers.size()), _framebuffers.data());
+    gl::DeleteRenderbuffers(GLsizei(_renderbuffers.size()), _renderbuffers.data());
+    gl::DeleteTextures(GLsizei(_textures.size()), _textures.data());
+    gl::DeleteBuffers(GLsizei(_buffers.size()), _buffers.data());
+    gl::DeleteVertexArrays(GLsizei(_arrays.size()), _arrays.data());
   }
 
   // Sets everything up and draws; "" or what failed.
@@ -110,6 +123,7 @@ class HelperDraw {
     gl::Viewport(0, 0, kWidth, kHeight);
     GLuint vao = 0, vbo = 0;
     gl::GenVertexArrays(1, &vao);
+    _arrays.push_back(vao);
     gl::BindVertexArray(vao);
     VertexLayout layout = LayoutOf(_state.program);
     if (layout != VertexLayout::None) {
@@ -123,6 +137,7 @@ class HelperDraw {
         if (layout != VertexLayout::Ui) vertices[v * stride + 2] = 0.0f;
       }
       gl::GenBuffers(1, &vbo);
+      _buffers.push_back(vbo);
       gl::BindBuffer(GL_ARRAY_BUFFER, vbo);
       gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
       SetVertexLayout(layout);
@@ -196,6 +211,11 @@ class HelperDraw {
     gl::Uniform1i(gl::GetUniformLocation(program, "uShadowMap"), LIT_SHADOW_MAP_UNIT);
   }
 
+  void Keep(const GLRenderTexture& target) {
+    _textures.push_back(target.texture);
+    _framebuffers.push_back(target.fbo);
+  }
+
   bool Use(GLuint program) {
     if (program) { gl::UseProgram(program); _linked.push_back(program); }
     return program != 0;
@@ -205,11 +225,12 @@ class HelperDraw {
     using T = DrawState::Target;
     switch (_state.target) {
       case T::Window:
-        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);  // the pbuffer
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);  // the pbuffer, or the game's window
         return true;
       case T::Picture: {
         GLRenderTexture target;
         MakeColorTarget(target, kWidth, kHeight);
+        Keep(target);
         break;
       }
       case T::Scene: {
@@ -219,13 +240,17 @@ class HelperDraw {
         int samples = std::clamp(_state.samples, 0, cap);
         GLRenderTexture color;
         MakeColorTarget(color, kWidth, kHeight);
+        Keep(color);
         GLuint colorBuffer = 0, depthBuffer = 0;
-        MakeSceneFramebuffer(kWidth, kHeight, samples, color.texture, colorBuffer, depthBuffer);
+        _framebuffers.push_back(MakeSceneFramebuffer(kWidth, kHeight, samples, color.texture, colorBuffer, depthBuffer));
+        for (GLuint buffer : {colorBuffer, depthBuffer})
+          if (buffer) _renderbuffers.push_back(buffer);
         break;
       }
       case T::ShadowMap: {
         GLuint map = 0;
-        MakeShadowMapFramebuffer(4, map);
+        _framebuffers.push_back(MakeShadowMapFramebuffer(4, map));
+        _textures.push_back(map);
         gl::Viewport(0, 0, 4, 4);
         break;
       }
@@ -262,15 +287,18 @@ class HelperDraw {
         GLint bound = 0;
         gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         MakeColorTarget(frame, kWidth, kHeight);
+        Keep(frame);
         gl::BindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
         texture = frame.texture;
         break;
       }
     }
+    if (texture && _state.sampled != S::Frame) _textures.push_back(texture);
     // Lit programs read the shadow map from unit 1 (a tier with shadows) and the picture from unit 0.
     if (_state.program == DrawState::Program::Lit && _state.litFilter > 0) {
       GLuint map = 0;
       gl::GenTextures(1, &map);
+      _textures.push_back(map);
       gl::ActiveTexture(GL_TEXTURE0 + LIT_SHADOW_MAP_UNIT);
       gl::BindTexture(GL_TEXTURE_2D, map);
       AllocateShadowMap(4);
@@ -294,6 +322,7 @@ class HelperDraw {
   const GLWarmUp::Options& _options;
   const ProgramCache& _programs;
   std::vector<GLuint> _linked;
+  std::vector<GLuint> _framebuffers, _renderbuffers, _textures, _buffers, _arrays;
   GLuint _pipeline = 0;
 };
 
@@ -337,6 +366,27 @@ std::unique_ptr<GLWarmUp> GLWarmUp::Start(Options options) {
   if (!options.mark.empty() && stat(options.mark.c_str(), &mark) == 0) return nullptr;
   std::unique_ptr<GLWarmUp> warmUp(new GLWarmUp());
   warmUp->_options = std::move(options);
+  std::vector<DrawState>& draws = warmUp->_draws;
+  draws = warmUp->_options.draws;
+  // The lit programs' shared vertex stage gets a draw of its own (drawn where stages are separate programs).
+  auto lit = std::find_if(draws.begin(), draws.end(), [](const DrawState& d) { return d.program == DrawState::Program::Lit; });
+  if (warmUp->_options.separateStages && lit != draws.end()) {
+    DrawState stage = *lit;
+    stage.program = DrawState::Program::LitVertexStage;
+    stage.sampled = DrawState::Sampled::None;
+    draws.push_back(stage);
+  }
+  auto cost = [](const DrawState& d) {
+    using P = DrawState::Program;
+    switch (d.program) {
+      case P::LitVertexStage: return 6;
+      case P::Lit: return d.litTextured ? 5 : 4;
+      case P::Blit: return 3;
+      case P::Ui: return 2;
+      default: return 1;
+    }
+  };
+  std::stable_sort(draws.begin(), draws.end(), [&](const DrawState& a, const DrawState& b) { return cost(a) > cost(b); });
   if (running.exchange(true)) {
     warmUp->Fail("another warm-up is running");
     warmUp->_done = true;
@@ -368,7 +418,13 @@ bool GLWarmUp::Finish(double seconds, std::string& problem) {
   std::unique_lock<std::mutex> lock(_mutex);
   bool done = _finished.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _done; });
   problem = done ? _problem : "still drawing after " + std::to_string(int(seconds * 1000)) + " ms";
-  return done && _problem.empty();
+  bool complete = done && _problem.empty() && !_cancelled && _drawn == _draws.size();
+  // Every draw is in the driver's cache by now: the helpers' screen wrote it as it ended, and the game's
+  // own context queues what it drew to be written soon (at the latest when it ends).
+  if (complete && !_options.mark.empty() && !std::exchange(_marked, true)) {
+    if (FILE* file = std::fopen(_options.mark.c_str(), "w")) std::fclose(file);
+  }
+  return complete;
 }
 
 bool GLWarmUp::cancelled() const {
@@ -433,37 +489,14 @@ void GLWarmUp::Run() {
     return finish();
   }
 
-  // A few threads, each with its own context (a context is current on one thread at a time), take the
-  // draws in turn, the costliest first. Each context and the compiler working in it hold several
-  // megabytes: more threads would finish sooner and raise the process's peak (Options::threads). Each
-  // draw's programs go, and the freed memory back to the system, before the next. The first to have a
-  // context tells whether the driver is one that pays for this.
-  std::vector<DrawState> draws = _options.draws;
-  bool separable = _options.separateStages;
-  // The lit programs' shared vertex stage gets a draw of its own (where stages are separate programs).
-  auto lit = std::find_if(draws.begin(), draws.end(), [](const DrawState& d) { return d.program == DrawState::Program::Lit; });
-  if (separable && lit != draws.end()) {
-    DrawState stage = *lit;
-    stage.program = DrawState::Program::LitVertexStage;
-    stage.sampled = DrawState::Sampled::None;
-    draws.push_back(stage);
-  }
-  auto cost = [](const DrawState& d) {
-    using P = DrawState::Program;
-    switch (d.program) {
-      case P::LitVertexStage: return 6;
-      case P::Lit: return d.litTextured ? 5 : 4;
-      case P::Blit: return 3;
-      case P::Ui: return 2;
-      default: return 1;
-    }
-  };
-  std::stable_sort(draws.begin(), draws.end(), [&](const DrawState& a, const DrawState& b) { return cost(a) > cost(b); });
-  std::atomic<size_t> next{0};
+  // Each helper has its own context (a context is current on one thread at a time) and takes draws from
+  // the list in turn. Each context and the compiler working in it hold several megabytes: more helpers
+  // would finish sooner and raise the process's peak (Options::threads). The first to have a context tells
+  // whether the driver is one that pays for this.
   std::vector<std::thread> threads;
-  int workers = std::min(int(draws.size()), _options.threads);
+  int workers = std::min(int(_draws.size()), _options.threads);
   for (int w = 0; w < workers; ++w) {
-    threads.emplace_back([this, &draws, &next, separable] {
+    threads.emplace_back([this] {
       egl.BindAPI(EGL_OPENGL_API);
       const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
@@ -474,7 +507,7 @@ void GLWarmUp::Run() {
       } else if (!gl::LoadWith(EglProc, &missing)) {
         Fail(std::string("OpenGL entry point missing: ") + (missing ? missing : "?"));
       } else {
-        bool stages = separable && gl::LoadSeparateStages(EglProc);
+        bool stages = _options.separateStages && gl::LoadSeparateStages(EglProc);
         ProgramCache programs;
         programs.Open(_options.programFolder, EglProc);
         const char* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
@@ -484,27 +517,7 @@ void GLWarmUp::Run() {
         }
         // A hardware driver compiles when it links, or fast: nothing to gain.
         if (!name || !IsSoftwareRasteriser(name)) Cancel();
-        for (size_t i; !cancelled() && (i = next++) < draws.size();) {
-          const DrawState& state = draws[i];
-          EGLSurface surface = EGL_NO_SURFACE;
-          if (state.target == DrawState::Target::Window) {
-            EGLConfig config = WindowConfig(_options.windowAlphaBits);
-            const EGLint size[] = {EGL_WIDTH, 5, EGL_HEIGHT, 3, EGL_NONE};
-            surface = config ? egl.CreatePbufferSurface(egl.display, config, size) : EGL_NO_SURFACE;
-            if (surface == EGL_NO_SURFACE || !egl.MakeCurrent(egl.display, surface, surface, context)) {
-              Fail("no pbuffer of the window's pixel format");
-              if (surface != EGL_NO_SURFACE) egl.DestroySurface(egl.display, surface);
-              continue;
-            }
-          }
-          std::string problem = HelperDraw(state, _options, programs).Draw(stages);
-          malloc_trim(0);  // what the compiler freed goes back to the system before the next draw
-          if (!problem.empty()) Fail(problem);
-          if (surface != EGL_NO_SURFACE) {
-            egl.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
-            egl.DestroySurface(egl.display, surface);
-          }
-        }
+        DrawTaken(programs, stages, context);
       }
       egl.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       if (context != EGL_NO_CONTEXT) egl.DestroyContext(egl.display, context);
@@ -516,15 +529,38 @@ void GLWarmUp::Run() {
   egl.Terminate(egl.display);
   egl.ReleaseThread();
   malloc_trim(0);  // the compilers' memory goes back to the system
-  bool complete = false;
-  {
-    std::lock_guard<std::mutex> lock(_mutex);
-    complete = _problem.empty() && !_cancelled;
-  }
-  if (complete && !_options.mark.empty()) {
-    if (FILE* file = std::fopen(_options.mark.c_str(), "w")) std::fclose(file);
-  }
   finish();
+}
+
+void GLWarmUp::DrawHere(const ProgramCache& programs, bool separateStages) {
+  DrawTaken(programs, separateStages, nullptr);
+}
+
+void GLWarmUp::DrawTaken(const ProgramCache& programs, bool separateStages, void* helperContext) {
+  for (size_t i; !cancelled() && (i = _next++) < _draws.size();) {
+    const DrawState& state = _draws[i];
+    // A helper draws the window's kind into a pbuffer of its pixel format; the game's own context draws
+    // into a corner of its window, which the first frame covers before it is shown.
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (helperContext && state.target == DrawState::Target::Window) {
+      EGLConfig config = WindowConfig(_options.windowAlphaBits);
+      const EGLint size[] = {EGL_WIDTH, 5, EGL_HEIGHT, 3, EGL_NONE};
+      surface = config ? egl.CreatePbufferSurface(egl.display, config, size) : EGL_NO_SURFACE;
+      if (surface == EGL_NO_SURFACE || !egl.MakeCurrent(egl.display, surface, surface, helperContext)) {
+        Fail("no pbuffer of the window's pixel format");
+        if (surface != EGL_NO_SURFACE) egl.DestroySurface(egl.display, surface);
+        continue;
+      }
+    }
+    std::string problem = HelperDraw(state, _options, programs).Draw(separateStages);
+    malloc_trim(0);  // what the compiler freed goes back to the system before the next draw
+    if (problem.empty()) ++_drawn;
+    else Fail(problem);
+    if (surface != EGL_NO_SURFACE) {
+      egl.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, helperContext);
+      egl.DestroySurface(egl.display, surface);
+    }
+  }
 }
 
 }  // namespace engine::gl

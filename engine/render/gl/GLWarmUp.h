@@ -15,10 +15,13 @@
 // sources and the game's executable): a later start with that cache skips the warm-up, which would only
 // find what it draws there and cost the start its threads. An emptied cache folder loses the mark too.
 //
-// The threads start at once and never touch the game's context; only the calling thread calls Finish.
+// The threads start at once and never touch the game's context; only the calling thread calls DrawHere
+// (the game's thread, which takes a share of the draws in its own context while it would only wait) and
+// Finish.
 // Without EGL, without contexts that need no surface, on a driver that is not a software rasteriser, or
 // when a draw fails, it does what it can and Finish reports it (the game then compiles what is missing
 // itself, as without the warm-up).
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -30,6 +33,8 @@
 
 namespace engine::gl {
 
+class ProgramCache;
+
 class GLWarmUp {
  public:
   struct Options {
@@ -40,8 +45,8 @@ class GLWarmUp {
     std::string eglLibrary = "libEGL.so.1";
     std::string mark;  // the file that tells a later start the cache is warm ("": none)
     std::string programFolder;  // the game's program cache ("": programs are not kept)
-    // Drawing side by side. Each helper's context and the compiler working in it hold about 5 MB while
-    // it draws: two keep a cold start's peak where the game's own first frames put it anyway.
+    // Helpers drawing side by side. Each helper's context holds about 5 MB while it draws: a game that
+    // draws a share itself (DrawHere) needs one fewer.
     int threads = 2;
   };
 
@@ -61,6 +66,9 @@ class GLWarmUp {
   // Waits (at most `seconds`) until every draw is made and the driver's cache holds their code; true when
   // all were. `problem` then tells what went wrong or took too long ("" when nothing did).
   bool Finish(double seconds, std::string& problem);
+  // Draws what is left on the calling thread's current context, with its program cache and its choice of
+  // separate stages, until every draw is taken (or the warm-up is cancelled). Before Finish.
+  void DrawHere(const ProgramCache& programs, bool separateStages);
   // The helpers' GL_RENDERER ("" when no context was made); valid after Finish.
   std::string renderer() const;
   // Draws no more (each thread ends after its current one); Finish still waits for those.
@@ -72,13 +80,20 @@ class GLWarmUp {
   GLWarmUp() = default;
   void Run();
   void Fail(const std::string& problem);
+  // Takes draws from the list and draws them in the current context until none is left (or cancelled).
+  // helperContext: a helper's EGL context (null: the caller's own context).
+  void DrawTaken(const ProgramCache& programs, bool separateStages, void* helperContext);
 
   Options _options;
+  std::vector<DrawState> _draws;  // the costliest first; each taken once (_next)
+  std::atomic<size_t> _next{0};
+  std::atomic<size_t> _drawn{0};  // taken and drawn without a problem
   std::thread _thread;
   mutable std::mutex _mutex;
   std::condition_variable _finished;
   bool _done = false;
   bool _cancelled = false;
+  bool _marked = false;
   std::string _problem;   // the first thing that went wrong
   std::string _renderer;
 };

@@ -118,18 +118,23 @@ TEST_F(ShaderWarmUpTest, FirstFrameAfterTheWarmUpCompilesNothingNew) {
   }
 }
 
-// The warm-up's helpers keep the programs they link in the game's program cache: the game's own context
-// then compiles no source for its first frame (which would make it build the driver's GLSL library too),
-// the shadow casters' program included.
-TEST_F(ShaderWarmUpTest, TheGameCompilesNoSourceForTheWarmedFirstFrame) {
+// The warm-up links through the game's program cache: afterwards the game compiles no source for its first
+// frame (compiling would make its context build the driver's GLSL library as well), the shadow casters'
+// program included. The second window is not told the level, so it runs no warm-up of its own.
+TEST_F(ShaderWarmUpTest, TheWarmUpKeepsTheFirstFramesProgramsForTheGame) {
   if (!Font::Default()) GTEST_SKIP() << "no font";
   for (int level : {0, 3}) {
     fs::remove_all(_cache);
     fs::create_directories(_cache);
-    int compiled = gl::ShadersCompiled();
-    if (!Open(level, level, (_cache / "programs").string())) GTEST_SKIP() << "no GL context";
+    std::string programs = (_cache / "programs").string();
+    if (!Open(level, level, programs)) GTEST_SKIP() << "no GL context";
     if (!rs().softwareRasteriser()) GTEST_SKIP() << "the warm-up is for software rasterisers";
     if (!gl::GLWarmUp::SafeBesideWindows()) GTEST_SKIP() << "the warm-up runs beside GLX windows only";
+    Frame();
+    engine.reset();
+
+    int compiled = gl::ShadersCompiled();
+    ASSERT_TRUE(Open(-1, level, programs));
     FillScene();
     Frame();
     EXPECT_TRUE(Near(At(2, height - 2), {230, 102, 26, 255}, 12)) << "the sky's top at level " << level;
