@@ -38,7 +38,10 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                      // The display connects, and the GL driver loads on a second thread, while the
                                      // engine boots.
                                      engine::platform::WindowPreload preload;
-                                     auto boot = app::BootEngine(common, false, std::make_unique<engine::RealClock>());
+                                     // Held until the first frame is shown: the boot is no game time (RunWindow).
+                                     auto clock = std::make_unique<engine::RealClock>();
+                                     clock->Hold();
+                                     auto boot = app::BootEngine(common, false, std::move(clock));
                                      if (!boot) return app::EXIT_RUNTIME;
                                      // The desktop stands in for the publisher's native SDK (and keeps the playtest records).
                                      ru::tovrik::publisher::InstallDesktopSdk(

@@ -19,6 +19,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AutoQuality.h"
@@ -202,6 +203,14 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
     rs.SetDrawing(!settling);
   });
 
+  // The frames before the first shown one are one frame long each on the game's clock, whatever their real
+  // length (the boot, the start's loading, the driver's warm-up: it depends on the machine and its load), so
+  // the first picture is the same on every start and the undrawn frames need no pacing. The caller holds a
+  // real clock from its creation; it runs freely once a frame is shown, or after the settling frames.
+  auto* startClock = dynamic_cast<engine::RealClock*>(&engine.clock());
+  if (startClock && !startClock->held()) startClock = nullptr;
+  int startFrames = 0;
+
   using clock = std::chrono::steady_clock;
   std::vector<double> settledCosts;  // drawn frames' costs once the tier is chosen, for the closing log line
   size_t keptFrames = 0;             // frames that kept the last picture
@@ -291,6 +300,10 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
           break;
       }
     }
+    if (startClock) {
+      startClock->Step(1.0 / std::max(1, quality.targetFrameRate()));
+      ++startFrames;
+    }
     engine.Tick();
     // The log's time stamp of this line less the exec time is the start-up a player waits through.
     if (!shown && rs.framesDrawn() > 0) {
@@ -300,6 +313,10 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
       sound.OpenDevice();
       gamepads.emplace();
       shown = true;
+    }
+    if (startClock && (shown || startFrames > MAX_SETTLING_FRAMES)) {
+      startClock->Release();
+      startClock = nullptr;
     }
     // Only drawn frames tell what a tier costs: a kept picture (nothing changed) costs the update alone.
     if (focused && rs.lastFrameRedrawn()) {
@@ -315,8 +332,9 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
       ++keptFrames;
     }
     // Pace to the target frame rate when vsync does not (or runs faster); slower while in the background.
+    // Undrawn start frames are not paced (they show nothing, and their length is fixed above).
     int fps = focused ? quality.targetFrameRate() : 10;
-    if (fps > 0) {
+    if (fps > 0 && !startClock) {
       auto budget = std::chrono::duration<double>(1.0 / fps);
       auto spent = clock::now() - frameStart;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
