@@ -1,10 +1,11 @@
 #!/bin/bash
 # Memory of `tovrik play --scene SampleScene`: the peak resident set (the kernel's high-water mark, as
-# /usr/bin/time reports it) of two builds run alternately, in eight ways: a first-ever start (fresh data
+# /usr/bin/time reports it) of two builds run alternately, in ten ways: a first-ever start (fresh data
 # folder) and a later start (a data folder used once before, its quality level settled), each without a
 # sound device (SDL finds none here) and with one (SDL's disk driver), at the desktop's default window (450x800) and at 720x1280.
 # The GL driver's shader cache and the game's compiled programs (its cache folder, XDG_CACHE_HOME) are warm
-# (used once before by the same build, as after any first run).
+# (used once before by the same build, as after any first run), except in the two "-cold" ways: the very
+# first start on a machine, both caches empty.
 # Prints min and median per build and way, and new/old ratios of both.
 #
 #   bench/play_memory.sh OLD_TOVRIK NEW_TOVRIK [runs] [seconds per run] [assets folder]
@@ -17,7 +18,8 @@ NEW=$2
 RUNS=${3:-6}
 SECONDS_PER_RUN=${4:-7}
 ASSETS=${5:-$(cd "$(dirname "$0")/.." && pwd)/assets}
-ALL_WAYS="first-quiet-450 first-sound-450 later-quiet-450 later-sound-450 first-quiet-720 first-sound-720 later-quiet-720 later-sound-720"
+ALL_WAYS="first-quiet-450 first-sound-450 later-quiet-450 later-sound-450 first-quiet-720 first-sound-720 later-quiet-720 later-sound-720
+  first-quiet-450-cold first-quiet-720-cold"
 WAYS=${WAYS:-$ALL_WAYS}
 WORK=$(mktemp -d /tmp/tovrik-play-memory-XXXXXX)
 source "$(dirname "$0")/../tools/virtual-display.sh"
@@ -56,17 +58,23 @@ for run in $(seq "$RUNS"); do
     bin=$OLD
     [ $build = new ] && bin=$NEW
     for way in $WAYS; do
-      IFS=- read -r start sound size <<< "$way"
+      IFS=- read -r start sound size caches <<< "$way"
       data=$WORK/$build-data-$size
+      cache=$WORK/$build-cache
+      if [ "${caches:-}" = cold ]; then
+        cache=$WORK/cold-cache
+        rm -rf "$cache"
+        mkdir -p "$cache"
+      fi
       if [ "$start" = first ]; then
         data=$WORK/fresh
         fresh_data "$data" "$size"
       fi
-      echo "$way $build $(peak_kb "$bin" "$data" "$WORK/$build-cache" "$sound" "$SECONDS_PER_RUN")" >> "$WORK/results"
+      echo "$way $build $(peak_kb "$bin" "$data" "$cache" "$sound" "$SECONDS_PER_RUN")" >> "$WORK/results"
     done
   done
 done
 
-awk -v ways="$WAYS" -v scale=1024 -v width=16 -v label=way -v unit=" MB" -v head='%-16s %17s %17s %16s\n' \
-  -v row='%-16s %8.1f/%6.1f %10.1f/%6.1f %10.3f/%.3f   (%d runs each)\n' -f "$(dirname "$0")/old_new_stats.awk" \
+awk -v ways="$WAYS" -v scale=1024 -v width=20 -v label=way -v unit=" MB" -v head='%-20s %17s %17s %16s\n' \
+  -v row='%-20s %8.1f/%6.1f %10.1f/%6.1f %10.3f/%.3f   (%d runs each)\n' -f "$(dirname "$0")/old_new_stats.awk" \
   "$WORK/results"
