@@ -113,7 +113,9 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   _msaaCap = std::clamp(options.msaaSamples, 0, int(maxSamples));
   _separateStages = options.separateShaderStages && gl::LoadSeparateStages();
-  _programs.Open(options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs");
+  std::string programFolder = options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs";
+  ProgramCache::Prune(programFolder);
+  _programs.Open(programFolder);
   _shadersCompiled = ShadersCompiled();
   _samples = _msaaCap;
   const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));

@@ -1,13 +1,17 @@
 #include "engine/render/gl/GLProgramCache.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/Fnv1a.h"
@@ -64,7 +68,30 @@ GLuint ProgramCache::Load(const std::string& key, bool separable) const {
     for (int i = 0; i < 8 && gl::GetError() != GL_NO_ERROR; ++i) {}
     return 0;
   }
+  // Used now: Prune keeps it (its access time, which the system may not update on reads by itself).
+  const timespec used[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+  utimensat(AT_FDCWD, path.c_str(), used, 0);
   return program;
+}
+
+void ProgramCache::Prune(const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code ec;
+  const time_t now = std::time(nullptr);
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::filesystem::path& path = it->path();
+    std::string name = path.filename().string();
+    bool program = name.size() == 20 && name.ends_with(".bin");
+    bool aside = name.ends_with(".tmp") && name.find(".bin.") != std::string::npos;
+    struct stat info {};
+    if ((!program && !aside) || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    time_t last = program ? std::max(info.st_atime, info.st_mtime) : info.st_mtime;
+    if (now - last >= (program ? time_t(UNUSED_DAYS) * 24 * 3600 : 3600)) {
+      std::error_code removed;
+      std::filesystem::remove(path, removed);  // another start may have removed it first
+    }
+  }
 }
 
 void ProgramCache::PrepareToLink(GLuint program) const {

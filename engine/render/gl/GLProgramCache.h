@@ -29,6 +29,12 @@ class ProgramCache {
   // file); a failure is logged and leaves the cache as it was.
   void Store(const std::string& key, GLuint program) const;
 
+  // Removes from `folder` the programs no start has loaded for UNUSED_DAYS (an older version's, whose
+  // sources changed: a loaded file is marked used, by its access time) and files a writer left aside an hour
+  // ago or more (it was stopped half-way). Other files are left alone.
+  static constexpr int UNUSED_DAYS = 60;
+  static void Prune(const std::string& folder);
+
  private:
   std::string FileFor(const std::string& key) const;
 

@@ -4,14 +4,27 @@
 #include <fstream>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include "engine/platform/Quality.h"
 #include "engine/platform/TemporaryFolder.h"
+#include "engine/render/gl/GLProgramCache.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace engine::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Sets a file's access and modification times that many hours back.
+void Age(const fs::path& file, double accessedHoursAgo, double writtenHoursAgo) {
+  time_t now = std::time(nullptr);
+  const timespec times[2] = {{now - time_t(accessedHoursAgo * 3600), 0}, {now - time_t(writtenHoursAgo * 3600), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
 
 class ProgramCacheTest : public RenderFixture, public ::testing::WithParamInterface<bool> {
  protected:
@@ -75,6 +88,12 @@ TEST_P(ProgramCacheTest, ALaterStartLoadsEveryProgramAndDrawsTheSamePicture) {
   EXPECT_EQ(Files(), stored) << "the later start compiled (and stored) a program again";
   EXPECT_EQ(first, uncached);
   EXPECT_EQ(later, uncached);
+
+  // Every file a start loads is marked used: months later, pruning keeps them all.
+  for (const auto& [file, _] : stored) Age(file, 24 * 90, 24 * 90);
+  ASSERT_TRUE(Draw(true, later));
+  gl::ProgramCache::Prune(folder);
+  EXPECT_EQ(Files().size(), stored.size()) << "pruning removed a program the last start loaded";
 }
 
 TEST_P(ProgramCacheTest, DamagedOrForeignFilesAreCompiledAgainAndReplaced) {
@@ -99,6 +118,34 @@ TEST_P(ProgramCacheTest, DamagedOrForeignFilesAreCompiledAgainAndReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SeparateStagesOrWholePrograms, ProgramCacheTest, ::testing::Bool());
+
+// An older version's programs (not loaded for months) and a writer's leftovers go; the rest stays.
+TEST(ProgramCachePruneTest, RemovesLongUnusedProgramsAndLeftoversOnly) {
+  std::string folder = platform::MakeTemporaryFolder("tovrik-program-prune");
+  ASSERT_FALSE(folder.empty());
+  struct Case {
+    const char* name;
+    double accessedHoursAgo, writtenHoursAgo;
+    bool kept;
+  } cases[] = {
+      {"0123456789abcdef.bin", 24 * 61, 24 * 61, false},  // unused past the limit
+      {"00000000000000aa.bin", 24 * 59, 24 * 59, true},   // unused, not yet past it
+      {"fedcba9876543210.bin", 2, 24 * 400, true},        // written long ago, loaded lately
+      {"0123456789abcdef.bin.4242.tmp", 2, 2, false},     // a stopped writer's
+      {"0123456789abcdef.bin.4243.tmp", 0, 0, true},      // a writer's at work
+      {"notes.txt", 24 * 400, 24 * 400, true},            // not the cache's
+      {"abc.bin", 24 * 400, 24 * 400, true},              // not a name the cache gives
+  };
+  for (const Case& c : cases) {
+    std::ofstream(fs::path(folder) / c.name) << "x";
+    Age(fs::path(folder) / c.name, c.accessedHoursAgo, c.writtenHoursAgo);
+  }
+  gl::ProgramCache::Prune(folder);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(fs::path(folder) / c.name), c.kept) << c.name;
+  gl::ProgramCache::Prune(folder + "/missing");  // no folder yet: nothing to do
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
 
 }  // namespace
 }  // namespace engine::testing
