@@ -206,7 +206,8 @@ int RunWindow(Boot& boot, const std::string& scene, int fixedQuality) {
   // The frames before the first shown one are one frame long each on the game's clock, whatever their real
   // length (the boot, the start's loading, the driver's warm-up: it depends on the machine and its load), so
   // the first picture is the same on every start and the undrawn frames need no pacing. The caller holds a
-  // real clock from its creation; it runs freely once a frame is shown, or after the settling frames.
+  // real clock from its creation; it runs freely once a frame is shown (after the sound device and the
+  // controllers start, so the next frame does not jump over that wait either), or after the settling frames.
   auto* startClock = dynamic_cast<engine::RealClock*>(&engine.clock());
   if (startClock && !startClock->held()) startClock = nullptr;
   int startFrames = 0;
