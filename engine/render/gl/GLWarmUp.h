@@ -6,10 +6,9 @@
 // each kind in a list (GLDrawStates: FirstFrameDraws) on a few background threads, each with a context of
 // its own on EGL without a window (the targets are framebuffers of the same formats; the window's is a
 // pbuffer of its pixel format), so the driver compiles them side by side and stores the code in its shader
-// cache, where the game's own context then finds it. The helpers link through the game's program cache
-// (GLProgramCache), so the game's context takes its programs as binaries and compiles no source: compiling
-// would make it build the driver's library of built-in GLSL functions as well. It changes nothing the game
-// draws.
+// cache, where the game's own context then finds it. Every draw links through the game's program cache
+// (GLProgramCache), so the game's own passes take their programs as binaries and compile no source after
+// it. It changes nothing the game draws.
 //
 // A warm-up that drew everything leaves a mark in the driver's cache folder (named after the draws, their
 // sources and the game's executable): a later start with that cache skips the warm-up, which would only
