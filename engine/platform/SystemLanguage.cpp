@@ -43,10 +43,25 @@ std::vector<std::string> LanguagesOfLocaleList(const std::string& list) {
 
 std::vector<std::string> PreferredLanguages() {
   std::vector<std::string> out;
+#if defined(__linux__) && !defined(__ANDROID__)
+  // A desktop system keeps them in the environment, where SDL reads them too (its hint's comma-separated
+  // list, else LANG followed by LANGUAGE's list): reading them here spares a run without a window loading
+  // SDL and the libraries behind it (tens of them, the window system's and the sound's) only to ask.
+  if (const char* hint = std::getenv("SDL_PREFERRED_LOCALES"); hint && *hint) {
+    std::string list = hint;
+    std::replace(list.begin(), list.end(), ',', ':');
+    out = LanguagesOfLocaleList(list);
+  } else {
+    for (const char* name : {"LANG", "LANGUAGE"})
+      if (const char* value = std::getenv(name))
+        for (const auto& code : LanguagesOfLocaleList(value)) AddUnique(out, code);
+  }
+#else
   if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
     for (SDL_Locale* l = locales; l->language; ++l) AddUnique(out, CodeOfLocale(l->language));
     SDL_free(locales);
   }
+#endif
   if (!out.empty()) return out;
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);

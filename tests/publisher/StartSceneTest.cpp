@@ -2,6 +2,7 @@
 // calls in order, the loading bar's labels and the release of the next scene; and a later launch.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,41 @@ TEST(LanguagesOfLocaleList, ReadsCodesAndSkipsNonLanguages) {
                {"x1_YY", {}},
                {"fil_PH", {"fil"}}};
   for (const auto& c : cases) EXPECT_EQ(LanguagesOfLocaleList(c.list), c.codes) << c.list;
+}
+
+// The system's languages from the environment as the desktop keeps them: SDL's hint, else LANG then
+// LANGUAGE; when those name none, the POSIX order (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+TEST(PreferredLanguages, ReadsTheDesktopsLocaleVariables) {
+  const char* names[] = {"SDL_PREFERRED_LOCALES", "LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  struct Case {
+    const char* hint;
+    const char* lang;
+    const char* language;
+    const char* all;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"", "ru_RU.UTF-8", "en:de", "", {"ru", "en", "de"}},
+      {"", "de_DE.UTF-8", "de:fr", "", {"de", "fr"}},
+      {"", "C.UTF-8", "fr", "", {"fr"}},
+      {"zh_CN,en", "ru_RU.UTF-8", "", "", {"zh", "en"}},
+      {"", "", "", "tr_TR.UTF-8", {"tr"}},
+      {"", "POSIX", "", "C", {}},
+  };
+  for (const Case& c : cases) {
+    for (auto [name, value] : {std::pair{"SDL_PREFERRED_LOCALES", c.hint}, {"LANG", c.lang}, {"LANGUAGE", c.language},
+                               {"LC_ALL", c.all}, {"LC_MESSAGES", ""}})
+      setenv(name, value, 1);
+    EXPECT_EQ(engine::platform::PreferredLanguages(), c.codes) << c.hint << " / " << c.lang << " / " << c.language;
+  }
+  for (size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+    else unsetenv(names[i]);
+  }
 }
 
 }  // namespace
