@@ -7,6 +7,7 @@
 #include "app/StopSignal.h"
 #include "app/desktop/DesktopLoop.h"
 #include "engine/core/Clock.h"
+#include "engine/platform/Paths.h"
 #include "engine/platform/WindowPreload.h"
 #include "game/tools/LiveReload.h"
 #include "publisher/DesktopSdk.h"
@@ -37,7 +38,8 @@ app::CommandRegistrar registrar({"play", "Play the game in a window (F11 full sc
                                    return [options, &common]() -> int {
                                      // The display connects, and the GL driver loads on a second thread, while the
                                      // engine boots.
-                                     engine::platform::WindowPreload preload;
+                                     engine::platform::WindowPreload preload(
+                                         engine::platform::Paths::ForUser(common.dataDir).cache);
                                      // Held until the first frame is shown: the boot is no game time (RunWindow).
                                      auto clock = std::make_unique<engine::RealClock>();
                                      clock->Hold();

@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
 #include <link.h>
 
-#include <cstdlib>
 #include <string>
 #endif
 
@@ -41,11 +43,35 @@ void LoadDriver() {
   ::dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+// Gives the display library a folder for the parsed compose table (it reads and writes one only when the
+// folder exists and belongs to the user, and checks that the table's file is the one it parsed).
+void OfferComposeCache(const std::string& cacheFolder) {
+  std::string folder = ComposeCacheFolder(cacheFolder);
+  if (folder.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!ec) ::setenv("XCOMPOSECACHE", folder.c_str(), 0);
+}
+
 }  // namespace
 
 #endif
 
-WindowPreload::WindowPreload() {
+std::string ComposeCacheFolder(const std::string& cacheFolder) {
+  const char* own = std::getenv("XCOMPOSECACHE");
+  if (cacheFolder.empty() || own) return "";  // set, even empty: the player chose
+  const char* home = std::getenv("HOME");
+  std::error_code ec;
+  if (home && *home && std::filesystem::is_directory(std::filesystem::path(home) / ".compose-cache", ec)) return "";
+  return cacheFolder + "/x11-compose";
+}
+
+WindowPreload::WindowPreload(const std::string& cacheFolder) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  OfferComposeCache(cacheFolder);
+#else
+  (void)cacheFolder;
+#endif
   _video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;  // a failure is reported when the window is made
 #if defined(__linux__) && !defined(__ANDROID__)
   _thread = std::thread(LoadDriver);
