@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -122,7 +123,15 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   _software = renderer && IsSoftwareRasteriser(renderer);
   // The warm-up's code is of no use to another driver (a window system that picked another one).
   if (_warmUp && !_software) _warmUp->Cancel();
-  _name = std::string("OpenGL ") + reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) + " (" +
+  const char* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+  _driver = std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
+  // A mark another driver left (the system's was updated since) says nothing of this one's cache: the
+  // warm-up runs after all, later than it could have.
+  if (!_warmUp && _software && !_warmUpMark.empty() && !GLWarmUp::MarkSays(_warmUpMark, _driver)) {
+    std::remove(_warmUpMark.c_str());
+    StartWarmUp(options);
+  }
+  _name = std::string("OpenGL ") + (version ? version : "?") + " (" +
           (renderer ? renderer : "?") + ", " + SDL_GetCurrentVideoDriver() + ")";
 
   gl::GenVertexArrays(1, &_emptyVao);
@@ -232,6 +241,7 @@ void GLBackend::StartWarmUp(const WindowOptions& options) {
   warmUp.separateStages = options.separateShaderStages;
   warmUp.windowAlphaBits = 0;  // the window asks for none (SDL_GL_ALPHA_SIZE stays 0)
   warmUp.mark = GLWarmUp::MarkFor(warmUp.draws);
+  _warmUpMark = warmUp.mark;
   warmUp.programFolder = options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs";
   warmUp.threads = 1;  // and the game's own thread, while it waits for the first frame (AwaitWarmUp)
   _warmUp = GLWarmUp::Start(std::move(warmUp));
@@ -248,7 +258,7 @@ void GLBackend::AwaitWarmUp() {
   std::string problem;
   // A helper that hangs in its driver must not hold the game: past this the frame compiles on its own.
   constexpr double MAX_WAIT_SECONDS = 2.0;
-  bool complete = _warmUp->Finish(MAX_WAIT_SECONDS, problem);
+  bool complete = _warmUp->Finish(MAX_WAIT_SECONDS, problem, _driver);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (complete)
     Log::Debug("GL: shader warm-up done (waited " + std::to_string(int(ms)) + " ms)");

@@ -290,6 +290,8 @@ class GLBackend final : public RenderBackend {
   GLsync _frameFence = nullptr;  // the last hidden frame's end (KeepOneFrameInFlight)
 
   std::unique_ptr<GLWarmUp> _warmUp;     // until the first frame
+  std::string _warmUpMark;               // its mark in the driver's cache ("": none)
+  std::string _driver;                   // the renderer and its version, as a mark names them
   bool _warmUpAwaited = false;
 
   std::vector<OpaqueDraw> _opaqueDraws;  // reused by every camera pass

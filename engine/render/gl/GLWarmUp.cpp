@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "engine/core/Fnv1a.h"
@@ -414,7 +416,7 @@ void GLWarmUp::Fail(const std::string& problem) {
   if (_problem.empty()) _problem = problem;
 }
 
-bool GLWarmUp::Finish(double seconds, std::string& problem) {
+bool GLWarmUp::Finish(double seconds, std::string& problem, const std::string& driver) {
   std::unique_lock<std::mutex> lock(_mutex);
   bool done = _finished.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _done; });
   problem = done ? _problem : "still drawing after " + std::to_string(int(seconds * 1000)) + " ms";
@@ -422,9 +424,19 @@ bool GLWarmUp::Finish(double seconds, std::string& problem) {
   // Every draw is in the driver's cache by now: the helpers' screen wrote it as it ended, and the game's
   // own context queues what it drew to be written soon (at the latest when it ends).
   if (complete && !_options.mark.empty() && !std::exchange(_marked, true)) {
-    if (FILE* file = std::fopen(_options.mark.c_str(), "w")) std::fclose(file);
+    if (FILE* file = std::fopen(_options.mark.c_str(), "w")) {
+      std::fputs(driver.c_str(), file);
+      std::fclose(file);
+    }
   }
   return complete;
+}
+
+bool GLWarmUp::MarkSays(const std::string& mark, const std::string& driver) {
+  std::ifstream in(mark, std::ios::binary);
+  if (!in) return false;
+  std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return said == driver;
 }
 
 bool GLWarmUp::cancelled() const {

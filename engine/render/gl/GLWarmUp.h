@@ -11,8 +11,9 @@
 // it. It changes nothing the game draws.
 //
 // A warm-up that drew everything leaves a mark in the driver's cache folder (named after the draws, their
-// sources and the game's executable): a later start with that cache skips the warm-up, which would only
-// find what it draws there and cost the start its threads. An emptied cache folder loses the mark too.
+// sources and the game's executable, and holding the driver's name and version): a later start with that
+// cache skips the warm-up, which would only find what it draws there and cost the start its threads. An
+// emptied cache folder loses the mark too; a mark of another driver is not taken (MarkSays).
 //
 // The threads start at once and never touch the game's context; only the calling thread calls DrawHere
 // (the game's thread, which takes a share of the draws in its own context while it would only wait) and
@@ -64,7 +65,11 @@ class GLWarmUp {
 
   // Waits (at most `seconds`) until every draw is made and the driver's cache holds their code; true when
   // all were. `problem` then tells what went wrong or took too long ("" when nothing did).
-  bool Finish(double seconds, std::string& problem);
+  // A complete warm-up writes its mark, holding `driver` (the game context's renderer and version).
+  bool Finish(double seconds, std::string& problem, const std::string& driver = "");
+  // True when the mark is there and names `driver`: a mark of another driver (the system's was updated
+  // since, and the cache holds nothing for the new one) or of an older game says nothing.
+  static bool MarkSays(const std::string& mark, const std::string& driver);
   // Draws what is left on the calling thread's current context, with its program cache and its choice of
   // separate stages, until every draw is taken (or the warm-up is cancelled). Before Finish.
   void DrawHere(const ProgramCache& programs, bool separateStages);

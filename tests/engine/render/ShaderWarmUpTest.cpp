@@ -3,6 +3,8 @@
 // warmed makes the driver compile and store something new, which shows as a new file in the cache.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "engine/platform/Quality.h"
@@ -141,6 +143,38 @@ TEST_F(ShaderWarmUpTest, TheWarmUpKeepsTheFirstFramesProgramsForTheGame) {
     EXPECT_EQ(gl::ShadersCompiled(), compiled) << "the game compiled sources at level " << level;
     engine.reset();
   }
+}
+
+// The mark names the driver it was made with: a later start whose driver differs (the system's was
+// updated, its cache holds nothing for the new one) warms up again and marks the cache anew.
+TEST_F(ShaderWarmUpTest, AMarkOfAnotherDriverIsNotTaken) {
+  auto mark = [this]() -> std::optional<fs::path> {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(_cache, ec))
+      if (entry.path().filename().string().starts_with("tovrik-warm-")) return entry.path();
+    return std::nullopt;
+  };
+  auto said = [](const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  fs::create_directories(_cache);
+  if (!Open(0, 0)) GTEST_SKIP() << "no GL context";
+  if (!rs().softwareRasteriser()) GTEST_SKIP() << "the warm-up is for software rasterisers";
+  if (!gl::GLWarmUp::SafeBesideWindows()) GTEST_SKIP() << "the warm-up runs beside GLX windows only";
+  Frame();
+  engine.reset();
+  auto first = mark();
+  if (!first) GTEST_SKIP() << "the driver keeps no shader cache here";
+  std::string driver = said(*first);
+  EXPECT_NE(driver.find(" / "), std::string::npos) << "the mark names no driver: " << driver;
+
+  std::ofstream(*first, std::ios::trunc) << "another driver / 1.0";
+  ASSERT_TRUE(Open(0, 0));
+  Frame();
+  engine.reset();
+  ASSERT_TRUE(mark());
+  EXPECT_EQ(said(*mark()), driver) << "the start took another driver's mark";
 }
 
 }  // namespace
