@@ -61,6 +61,11 @@ void KeepGLDriverLoaded() { dl_iterate_phdr(PinIfGLLibrary, nullptr); }
 void KeepGLDriverLoaded() {}
 #endif
 
+// Where the game keeps the driver's linked programs ("": not kept).
+std::string ProgramFolder(const WindowOptions& options) {
+  return options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs";
+}
+
 }  // namespace
 
 bool GLBackend::Init(const WindowOptions& options, std::string& error) {
@@ -114,9 +119,8 @@ bool GLBackend::Init(const WindowOptions& options, std::string& error) {
   gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   _msaaCap = std::clamp(options.msaaSamples, 0, int(maxSamples));
   _separateStages = options.separateShaderStages && gl::LoadSeparateStages();
-  std::string programFolder = options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs";
-  ProgramCache::Prune(programFolder);
-  _programs.Open(programFolder);
+  ProgramCache::Prune(ProgramFolder(options));
+  _programs.Open(ProgramFolder(options));
   _shadersCompiled = ShadersCompiled();
   _samples = _msaaCap;
   const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
@@ -242,7 +246,7 @@ void GLBackend::StartWarmUp(const WindowOptions& options) {
   warmUp.windowAlphaBits = 0;  // the window asks for none (SDL_GL_ALPHA_SIZE stays 0)
   warmUp.mark = GLWarmUp::MarkFor(warmUp.draws);
   _warmUpMark = warmUp.mark;
-  warmUp.programFolder = options.cacheFolder.empty() ? "" : options.cacheFolder + "/gl-programs";
+  warmUp.programFolder = ProgramFolder(options);
   warmUp.threads = 1;  // and the game's own thread, while it waits for the first frame (AwaitWarmUp)
   _warmUp = GLWarmUp::Start(std::move(warmUp));
   if (!_warmUp) Log::Debug("GL: the shader cache is warm for the first frames");

@@ -8,72 +8,48 @@
 namespace engine::gl {
 
 void ApplyDrawPass(DrawPass pass) {
-  auto blend = [](bool on) {
-    if (!on) {
-      gl::Disable(GL_BLEND);
-      return;
-    }
+  struct State {
+    bool depthTest, depthWrite, blend, cull;
+  };
+  // In DrawPass's order.
+  static constexpr State kStates[] = {
+      {false, true, false, false},  // Background
+      {true, true, false, true},    // Opaque
+      {true, false, true, true},    // Blended
+      {true, false, true, false},   // Particles
+      {false, true, true, false},   // Ui
+      {false, true, false, false},  // ScreenCopy
+      {true, true, false, false},   // ShadowCasters
+  };
+  const State& state = kStates[int(pass)];
+  if (state.depthTest) {
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+  } else {
+    gl::Disable(GL_DEPTH_TEST);
+  }
+  gl::DepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+  if (state.blend) {
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  };
-  auto depth = [](bool test, bool write) {
-    if (test) {
-      gl::Enable(GL_DEPTH_TEST);
-      gl::DepthFunc(GL_LEQUAL);
-    } else {
-      gl::Disable(GL_DEPTH_TEST);
-    }
-    gl::DepthMask(write ? GL_TRUE : GL_FALSE);
-  };
-  auto cull = [](bool on) {
-    if (!on) {
-      gl::Disable(GL_CULL_FACE);
-      return;
-    }
+  } else {
+    gl::Disable(GL_BLEND);
+  }
+  if (state.cull) {
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
-  };
-  gl::Disable(GL_POLYGON_OFFSET_FILL);
-  switch (pass) {
-    case DrawPass::Background:
-      depth(false, true);
-      blend(false);
-      cull(false);
-      break;
-    case DrawPass::Opaque:
-      depth(true, true);
-      blend(false);
-      cull(true);
-      break;
-    case DrawPass::Blended:
-      depth(true, false);
-      blend(true);
-      cull(true);
-      break;
-    case DrawPass::Particles:
-      depth(true, false);
-      blend(true);
-      cull(false);
-      break;
-    case DrawPass::Ui:
-      depth(false, true);
-      blend(true);
-      cull(false);
-      break;
-    case DrawPass::ScreenCopy:
-      depth(false, true);
-      blend(false);
-      cull(false);
-      gl::Disable(GL_SCISSOR_TEST);
-      gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      break;
-    case DrawPass::ShadowCasters:
-      depth(true, true);
-      blend(false);
-      cull(false);
-      gl::Enable(GL_POLYGON_OFFSET_FILL);
-      gl::PolygonOffset(1.5f, 2.0f);
-      break;
+  } else {
+    gl::Disable(GL_CULL_FACE);
+  }
+  if (pass == DrawPass::ShadowCasters) {
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(1.5f, 2.0f);
+  } else {
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+  }
+  if (pass == DrawPass::ScreenCopy) {
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
 }
 
